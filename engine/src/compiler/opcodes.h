@@ -1,0 +1,158 @@
+// The instruction set: the contract between the compiler and the VM.
+//
+// Register machine. R[n] is the stack slot n of the current frame: R[0] is 'this', R[1..] the
+// parameters (a vararg function has one more slot after them, "vargv", holding the array of the
+// extra arguments), then locals and temporaries. K[n] is the function's literal n.
+// Each instruction is 8 bytes: op, A (arg0, 8 bit), arg1 (signed 32 bit), arg2, arg3 (8 bit).
+// Jump offsets are relative to the instruction after the jump.
+// NOREG (0xFF) in a target register means "discard the result".
+#pragma once
+
+#include <squirrel.h>
+
+struct SQInstruction {
+    SQInt32 _arg1;
+    unsigned char op;
+    unsigned char _arg0;
+    unsigned char _arg2;
+    unsigned char _arg3;
+    SQInstruction() : _arg1(0), op(0), _arg0(0), _arg2(0), _arg3(0) {}
+    SQInstruction(unsigned char o, SQInteger a0 = 0, SQInteger a1 = 0, SQInteger a2 = 0, SQInteger a3 = 0)
+        : _arg1((SQInt32)a1), op(o), _arg0((unsigned char)a0), _arg2((unsigned char)a2), _arg3((unsigned char)a3) {}
+};
+
+constexpr unsigned char NOREG = 0xFF;
+constexpr SQInteger SQ_MAX_REGISTERS = 255;  // registers 0..254 per frame
+
+// Flags of GET/GETK.
+constexpr unsigned char GETF_ROOTFALLBACK = 0x01;  // on a miss, look in the closure's root table
+// Flags of SET/SETK.
+constexpr unsigned char SETF_ROOTFALLBACK = 0x01;  // on a miss, set in the root table if it has the key
+// Flags of NEWSLOT.
+constexpr unsigned char NSF_STATIC = 0x01;  // class static member
+constexpr unsigned char NSF_ATTRS = 0x02;   // member attributes are in R[arg2 + 1]
+constexpr unsigned char NSF_CLASSBODY = 0x04; // declared in a class body (fires the base's _newmember)
+// arg3 of INC/INCL/INCOUTER.
+constexpr unsigned char INCF_DEC = 0x01;      // -- instead of ++
+constexpr unsigned char INCF_POSTFIX = 0x02;  // result is the old value
+
+enum SQBitwiseOp { BW_AND = 0, BW_OR, BW_XOR, BW_SHIFTL, BW_SHIFTR, BW_USHIFTR };
+enum SQCmpOp { CMP_G = 0, CMP_GE, CMP_L, CMP_LE, CMP_3W };
+
+#define SQ_OPCODES(X) \
+    /* R[A] = K[arg1] */                                                                     \
+    X(LOAD)                                                                                  \
+    /* R[A] = arg1 as an integer */                                                          \
+    X(LOADINT)                                                                               \
+    /* R[A] = arg1's bits as a float */                                                      \
+    X(LOADFLOAT)                                                                             \
+    /* R[A] = (arg1 != 0) */                                                                 \
+    X(LOADBOOL)                                                                              \
+    /* R[A .. A+arg1-1] = null */                                                            \
+    X(LOADNULLS)                                                                             \
+    /* R[A] = root table of the running closure */                                           \
+    X(LOADROOT)                                                                              \
+    /* R[A] = R[arg1] */                                                                     \
+    X(MOVE)                                                                                  \
+    /* R[A] = value of free variable arg1 */                                                 \
+    X(GETOUTER)                                                                              \
+    /* free variable arg1 = R[arg2] */                                                       \
+    X(SETOUTER)                                                                              \
+    /* R[A] = R[arg2][R[arg1]]   (full get: delegation, _get, default delegates); arg3 flags */ \
+    X(GET)                                                                                   \
+    /* R[A] = R[arg2][K[arg1]]; arg3 flags */                                                \
+    X(GETK)                                                                                  \
+    /* R[arg1][R[arg2]] = R[arg3]   (A: SETF flags; the expression's value is R[arg3]) */    \
+    X(SET)                                                                                   \
+    /* R[arg2][K[arg1]] = R[arg3]   (A: SETF flags) */                                       \
+    X(SETK)                                                                                  \
+    /* R[arg1][R[arg2]] <- R[arg3]   (A: NSF flags) */                                       \
+    X(NEWSLOT)                                                                               \
+    /* R[A] = delete R[arg1][R[arg2]] */                                                     \
+    X(DELETE)                                                                                \
+    /* R[A] = R[arg1] op R[arg2] */                                                          \
+    X(ADD) X(SUB) X(MUL) X(DIV) X(MOD)                                                       \
+    /* R[A] = R[arg1] bitop(arg3) R[arg2] */                                                 \
+    X(BITW)                                                                                  \
+    /* R[A] = -R[arg1] / !R[arg1] / ~R[arg1] */                                              \
+    X(NEG) X(NOT) X(BWNOT)                                                                   \
+    /* R[A] = R[arg1] == R[arg2] / != */                                                     \
+    X(EQ) X(NE)                                                                              \
+    /* R[A] = R[arg1] cmpop(arg3) R[arg2]; CMP_3W gives the integer of <=> */               \
+    X(CMP)                                                                                   \
+    /* R[A] = R[arg1] in R[arg2] */                                                          \
+    X(EXISTS)                                                                                \
+    /* R[A] = R[arg1] instanceof R[arg2] */                                                  \
+    X(INSTANCEOF)                                                                            \
+    /* R[A] = typeof R[arg1]  (honours _typeof) */                                           \
+    X(TYPEOF)                                                                                \
+    /* R[A] = clone R[arg1] */                                                               \
+    X(CLONE)                                                                                 \
+    /* pc += arg1 */                                                                         \
+    X(JMP)                                                                                   \
+    /* if R[A] is false: pc += arg1 */                                                       \
+    X(JZ)                                                                                    \
+    /* if R[A] is true: pc += arg1 */                                                        \
+    X(JNZ)                                                                                   \
+    /* if !(R[A] cmpop(arg3) R[arg2]): pc += arg1   (loop tests) */                          \
+    X(JCMP)                                                                                  \
+    /* call R[arg1] with arg3 arguments R[arg2 .. arg2+arg3-1] (the first is 'this');       \
+       result to R[A] (NOREG: discard). The callee's frame starts at R[arg2]: every register \
+       from arg2 up is dead after the call. */                                               \
+    X(CALL)                                                                                  \
+    /* as CALL, reusing the current frame; returns the callee's result */                    \
+    X(TAILCALL)                                                                              \
+    /* R[A] = R[arg2][R[arg1]]; R[arg3] = R[arg2]   (method lookup + this) */                \
+    X(PREPCALL)                                                                              \
+    /* R[A] = R[arg2][K[arg1]]; R[arg3] = R[arg2] */                                         \
+    X(PREPCALLK)                                                                             \
+    /* return R[A] (NOREG: null). In a generator, ends it. */                                \
+    X(RETURN)                                                                                \
+    /* R[A] = new closure of nested function arg1, capturing its outers from this frame and  \
+       taking its default values from the slots its _defaultparams list */                   \
+    X(CLOSURE)                                                                               \
+    /* R[A] = new table, arg1 = expected number of slots */                                  \
+    X(NEWTABLE)                                                                              \
+    /* R[A] = new empty array, arg1 = expected size */                                       \
+    X(NEWARRAY)                                                                              \
+    /* R[A] = new class; base R[arg1] (arg1 == -1: none); attributes R[arg2] (NOREG: none).   \
+       Fires the base's _inherited. */                                                       \
+    X(NEWCLASS)                                                                              \
+    /* R[A].append(R[arg1])  (array literal) */                                              \
+    X(APPENDARRAY)                                                                           \
+    /* slot ++/--: R[A] = (R[arg1][R[arg2]] += 1 or -1), arg3 INCF flags (postfix: old value) */ \
+    X(INC)                                                                                   \
+    /* local ++/--: R[A] = (R[arg1] += 1 or -1), arg3 INCF flags */                          \
+    X(INCL)                                                                                  \
+    /* free variable ++/--: R[A] = (outer[arg1] += 1 or -1), arg3 INCF flags */              \
+    X(INCOUTER)                                                                              \
+    /* foreach step over the container R[A]. Registers arg2 (key), arg2+1 (value) and         \
+       arg2+2 (iteration state, null before the first step) belong to the loop. On each step  \
+       advance; when the iteration ends: pc += arg1. Generators are resumed; _nexti is used   \
+       for instances and class objects that define it. */                                    \
+    X(FOREACH)                                                                               \
+    /* protected region starts: on an error, the stack unwinds to this frame, the error value \
+       goes to R[A] and pc = (instruction after this one) + arg1 */                          \
+    X(PUSHTRAP)                                                                              \
+    /* drop arg1 protected regions */                                                        \
+    X(POPTRAP)                                                                               \
+    /* throw R[A] */                                                                         \
+    X(THROW)                                                                                 \
+    /* yield R[A] (NOREG: null) from a generator; when resumed, R[arg2]... nothing: the      \
+       yield expression's value is null */                                                   \
+    X(YIELD)                                                                                 \
+    /* R[A] = resume R[arg1] */                                                              \
+    X(RESUME)                                                                                \
+    /* close the free variables that live in R[A] and above (end of a loop body's scope) */  \
+    X(CLOSE)                                                                                 \
+    /* R[A] = the base class of the class whose method is running ('base') */               \
+    X(GETBASE)
+
+enum SQOpcode : unsigned char {
+#define SQ_OP_ENUM(name) OP_##name,
+    SQ_OPCODES(SQ_OP_ENUM)
+#undef SQ_OP_ENUM
+    OP_COUNT
+};
+
+extern const char *const sq_opnames[OP_COUNT];

@@ -1,0 +1,464 @@
+// Value model of the engine: tagged values, reference counting, and the heap objects.
+//
+// Every heap value is reference counted (SQRefCounted). Values that can take part in
+// reference cycles are also SQCollectable: they sit on the shared state's GC chain so that
+// collectgarbage() can find and break unreachable cycles. Weak references are nulled the
+// moment the last strong reference goes away.
+#pragma once
+
+#include <squirrel.h>
+
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+struct SQSharedState;
+struct SQVM;
+
+// Metamethod slots, in the order of SQSharedState::_metamethodnames.
+enum SQMetaMethod {
+    MT_ADD = 0, MT_SUB, MT_MUL, MT_DIV, MT_UNM, MT_MODULO, MT_SET, MT_GET, MT_TYPEOF, MT_NEXTI,
+    MT_CMP, MT_CALL, MT_CLONED, MT_NEWSLOT, MT_DELSLOT, MT_TOSTRING, MT_NEWMEMBER, MT_INHERITED,
+    MT_LAST
+};
+
+// Limits that turn absurd requests into script errors instead of crashes.
+constexpr SQInteger SQ_MAX_ARRAY_SIZE = SQInteger(1) << ((sizeof(void *) == 8) ? 31 : 26);
+constexpr SQInteger SQ_MAX_STRING_LEN = SQInteger(1) << ((sizeof(void *) == 8) ? 31 : 28);
+
+// Thrown (as std::bad_alloc) when an allocation fails or a requested size exceeds the limits;
+// the VM turns it into the script error "out of memory".
+[[noreturn]] void sq_throw_oom();
+
+struct SQRefCounted {
+    SQUnsignedInteger _uiRef = 0;
+    struct SQWeakRef *_weakref = nullptr;
+    virtual ~SQRefCounted();
+    // Called when the count drops to zero: frees the object.
+    virtual void Release() = 0;
+    struct SQWeakRef *GetWeakRef(SQObjectType type);
+};
+
+struct SQWeakRef final : SQRefCounted {
+    SQObject _obj;  // the referent; OT_NULL once it died
+    void Release() override;
+};
+
+inline SQObjectType sq_rawtype(const SQObject &o) { return o._type; }
+
+#define __AddRef(type, unval) \
+    if (ISREFCOUNTED(type)) { (unval).pRefCounted->_uiRef++; }
+#define __Release(type, unval) \
+    if (ISREFCOUNTED(type) && (--(unval).pRefCounted->_uiRef == 0)) { (unval).pRefCounted->Release(); }
+
+// Accessors in the style of the C API's SQObject.
+#define sqtype(o) ((o)._type)
+#define _integer(o) ((o)._unVal.nInteger)
+#define _float(o) ((o)._unVal.fFloat)
+#define _string(o) ((o)._unVal.pString)
+#define _table(o) ((o)._unVal.pTable)
+#define _array(o) ((o)._unVal.pArray)
+#define _closure(o) ((o)._unVal.pClosure)
+#define _nativeclosure(o) ((o)._unVal.pNativeClosure)
+#define _generator(o) ((o)._unVal.pGenerator)
+#define _userdata(o) ((o)._unVal.pUserData)
+#define _userpointer(o) ((o)._unVal.pUserPointer)
+#define _thread(o) ((o)._unVal.pThread)
+#define _funcproto(o) ((o)._unVal.pFunctionProto)
+#define _class(o) ((o)._unVal.pClass)
+#define _instance(o) ((o)._unVal.pInstance)
+#define _delegable(o) ((SQDelegable *)(o)._unVal.pDelegable)
+#define _weakref(o) ((o)._unVal.pWeakRef)
+#define _outer(o) ((o)._unVal.pOuter)
+#define _refcounted(o) ((o)._unVal.pRefCounted)
+#define _rawval(o) ((o)._unVal.raw)
+#define _stringval(o) ((o)._unVal.pString->_val)
+#define _userdataval(o) ((SQUserPointer)((o)._unVal.pUserData->_val))
+
+#define tofloat(num) ((sqtype(num) == OT_INTEGER) ? (SQFloat)_integer(num) : _float(num))
+#define tointeger(num) ((sqtype(num) == OT_FLOAT) ? (SQInteger)_float(num) : _integer(num))
+
+// A strong reference to any value.
+struct SQObjectPtr : public SQObject {
+    SQObjectPtr() { _type = OT_NULL; _unVal.pUserPointer = nullptr; }
+    SQObjectPtr(const SQObjectPtr &o) { _type = o._type; _unVal = o._unVal; __AddRef(_type, _unVal); }
+    SQObjectPtr(SQObjectPtr &&o) noexcept {
+        _type = o._type; _unVal = o._unVal;
+        o._type = OT_NULL; o._unVal.pUserPointer = nullptr;
+    }
+    SQObjectPtr(const SQObject &o) { _type = o._type; _unVal = o._unVal; __AddRef(_type, _unVal); }
+#define SQ_OBJPTR_CTOR(T, OT, field) \
+    SQObjectPtr(T *x) { _type = OT; _unVal.pUserPointer = nullptr; _unVal.field = x; __AddRef(_type, _unVal); }
+    SQ_OBJPTR_CTOR(struct SQTable, OT_TABLE, pTable)
+    SQ_OBJPTR_CTOR(struct SQClass, OT_CLASS, pClass)
+    SQ_OBJPTR_CTOR(struct SQInstance, OT_INSTANCE, pInstance)
+    SQ_OBJPTR_CTOR(struct SQArray, OT_ARRAY, pArray)
+    SQ_OBJPTR_CTOR(struct SQClosure, OT_CLOSURE, pClosure)
+    SQ_OBJPTR_CTOR(struct SQNativeClosure, OT_NATIVECLOSURE, pNativeClosure)
+    SQ_OBJPTR_CTOR(struct SQOuter, OT_OUTER, pOuter)
+    SQ_OBJPTR_CTOR(struct SQGenerator, OT_GENERATOR, pGenerator)
+    SQ_OBJPTR_CTOR(struct SQString, OT_STRING, pString)
+    SQ_OBJPTR_CTOR(struct SQUserData, OT_USERDATA, pUserData)
+    SQ_OBJPTR_CTOR(struct SQWeakRef, OT_WEAKREF, pWeakRef)
+    SQ_OBJPTR_CTOR(struct SQVM, OT_THREAD, pThread)
+    SQ_OBJPTR_CTOR(struct SQFunctionProto, OT_FUNCPROTO, pFunctionProto)
+#undef SQ_OBJPTR_CTOR
+    explicit SQObjectPtr(SQInteger i) { _type = OT_INTEGER; _unVal.pUserPointer = nullptr; _unVal.nInteger = i; }
+    explicit SQObjectPtr(SQFloat f) { _type = OT_FLOAT; _unVal.pUserPointer = nullptr; _unVal.fFloat = f; }
+    explicit SQObjectPtr(bool b) { _type = OT_BOOL; _unVal.pUserPointer = nullptr; _unVal.nInteger = b ? 1 : 0; }
+    explicit SQObjectPtr(SQUserPointer p) { _type = OT_USERPOINTER; _unVal.pUserPointer = p; }
+    ~SQObjectPtr() { __Release(_type, _unVal); }
+
+    SQObjectPtr &operator=(const SQObjectPtr &o) {
+        SQObjectType tOld = _type; SQObjectValue vOld = _unVal;
+        _type = o._type; _unVal = o._unVal;
+        __AddRef(_type, _unVal);
+        __Release(tOld, vOld);
+        return *this;
+    }
+    SQObjectPtr &operator=(SQObjectPtr &&o) noexcept {
+        if (this != &o) {
+            SQObjectType tOld = _type; SQObjectValue vOld = _unVal;
+            _type = o._type; _unVal = o._unVal;
+            o._type = OT_NULL; o._unVal.pUserPointer = nullptr;
+            __Release(tOld, vOld);
+        }
+        return *this;
+    }
+    SQObjectPtr &operator=(const SQObject &o) {
+        SQObjectType tOld = _type; SQObjectValue vOld = _unVal;
+        _type = o._type; _unVal = o._unVal;
+        __AddRef(_type, _unVal);
+        __Release(tOld, vOld);
+        return *this;
+    }
+    // Scalar assignment without a temporary.
+    SQObjectPtr &operator=(SQInteger i) { Null(); _type = OT_INTEGER; _unVal.nInteger = i; return *this; }
+    SQObjectPtr &operator=(SQFloat f) { Null(); _type = OT_FLOAT; _unVal.pUserPointer = nullptr; _unVal.fFloat = f; return *this; }
+    SQObjectPtr &operator=(bool b) { Null(); _type = OT_BOOL; _unVal.nInteger = b ? 1 : 0; return *this; }
+    void Null() {
+        SQObjectType tOld = _type; SQObjectValue vOld = _unVal;
+        _type = OT_NULL; _unVal.pUserPointer = nullptr;
+        __Release(tOld, vOld);
+    }
+};
+
+inline bool sq_isfalse(const SQObject &o) {
+    switch (sqtype(o)) {
+    case OT_NULL: return true;
+    case OT_INTEGER: case OT_BOOL: return _integer(o) == 0;
+    case OT_FLOAT: return _float(o) == SQFloat(0);
+    default: return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Garbage-collection support.
+
+struct SQCollectable : SQRefCounted {
+    SQCollectable *_gcnext = nullptr;
+    SQCollectable *_gcprev = nullptr;
+    SQSharedState *_sharedstate = nullptr;
+    bool _marked = false;
+    // Adds to / removes from the shared state's chain of collectables.
+    void AddToChain(SQSharedState *ss);
+    void RemoveFromChain();
+    // Marks every value this object refers to (SQSharedState::MarkObject on each).
+    virtual void Mark() = 0;
+    // Drops every reference the object holds (used to break unreachable cycles).
+    virtual void Finalize() = 0;
+    virtual SQObjectType GetType() = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Strings: immutable, interned in the shared state's string table (equal text <=> same object).
+
+struct SQString final : SQRefCounted {
+    SQSharedState *_sharedstate;
+    SQString *_next;  // chain in the intern table
+    SQInteger _len;
+    SQHash _hash;
+    SQChar _val[1];   // _len bytes followed by a NUL
+    static SQString *Create(SQSharedState *ss, const SQChar *s, SQInteger len = -1);
+    void Release() override;
+    // Iteration over the characters: next index after refpos (-1 at the end), key = index, val = char.
+    SQInteger Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjectPtr &outval);
+};
+
+SQHash sq_hashstring(const SQChar *s, size_t len);
+
+// ---------------------------------------------------------------------------------------------
+// Tables: hash maps from any non-null value to a value, with an optional delegate table.
+
+struct SQDelegable : SQCollectable {
+    struct SQTable *_delegate = nullptr;
+    // Fails (returns false) when the new delegate would create a cycle.
+    bool SetDelegate(struct SQTable *m);
+    // Looks up a metamethod in the delegate chain.
+    virtual bool GetMetaMethod(SQVM *v, SQMetaMethod mm, SQObjectPtr &res);
+};
+
+struct SQTable final : SQDelegable {
+    struct Node {
+        SQObjectPtr key;
+        SQObjectPtr val;
+        Node *next;
+    };
+    Node *_nodes = nullptr;
+    Node *_firstfree = nullptr;
+    SQInteger _numofnodes = 0;
+    SQInteger _usednodes = 0;
+
+    static SQTable *Create(SQSharedState *ss, SQInteger ninitialsize);
+    ~SQTable() override;
+    void Release() override;
+    void Mark() override;
+    void Finalize() override;
+    SQObjectType GetType() override { return OT_TABLE; }
+
+    SQTable *Clone();
+    bool Get(const SQObjectPtr &key, SQObjectPtr &val);
+    // Fast lookup for interned string keys.
+    bool GetStr(const SQString *key, SQObjectPtr &val);
+    // Replaces the value of an existing slot; false when the key is absent.
+    bool Set(const SQObjectPtr &key, const SQObjectPtr &val);
+    // Creates the slot or replaces its value. The key must not be null.
+    void NewSlot(const SQObjectPtr &key, const SQObjectPtr &val);
+    bool Remove(const SQObjectPtr &key);
+    bool Exists(const SQObjectPtr &key) { SQObjectPtr t; return Get(key, t); }
+    // Iteration: returns the position after refpos (null or integer) or -1 at the end.
+    SQInteger Next(bool getweakrefs, const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjectPtr &outval);
+    SQInteger CountUsed() const { return _usednodes; }
+    void Clear();
+};
+
+// ---------------------------------------------------------------------------------------------
+// Arrays.
+
+struct SQArray final : SQCollectable {
+    std::vector<SQObjectPtr> _values;
+
+    // Raises out-of-memory (sq_throw_oom) for a negative or absurd size.
+    static SQArray *Create(SQSharedState *ss, SQInteger nsize);
+    ~SQArray() override;
+    void Release() override;
+    void Mark() override;
+    void Finalize() override;
+    SQObjectType GetType() override { return OT_ARRAY; }
+
+    SQInteger Size() const { return (SQInteger)_values.size(); }
+    bool Get(SQInteger idx, SQObjectPtr &val) const {
+        if (idx >= 0 && idx < (SQInteger)_values.size()) { val = _values[(size_t)idx]; return true; }
+        return false;
+    }
+    bool Set(SQInteger idx, const SQObjectPtr &val) {
+        if (idx >= 0 && idx < (SQInteger)_values.size()) { _values[(size_t)idx] = val; return true; }
+        return false;
+    }
+    void Append(const SQObjectPtr &o);
+    void Extend(const SQArray *a);
+    SQObjectPtr &Top() { return _values.back(); }
+    void Pop() { _values.pop_back(); }
+    bool Insert(SQInteger idx, const SQObjectPtr &val);
+    bool Remove(SQInteger idx);
+    // Raises out-of-memory for a negative or absurd size.
+    void Resize(SQInteger size, const SQObjectPtr &fill = SQObjectPtr());
+    void Reserve(SQInteger size);
+    SQInteger Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjectPtr &outval);
+    SQArray *Clone();
+};
+
+// ---------------------------------------------------------------------------------------------
+// Functions.
+
+enum SQOuterType { otLOCAL = 0, otOUTER = 1 };
+
+struct SQOuterVarInfo {
+    SQObjectPtr _name;
+    SQInteger _src;     // otLOCAL: stack slot in the enclosing function; otOUTER: its outer index
+    SQOuterType _type;
+};
+
+struct SQLocalVarInfo {
+    SQObjectPtr _name;
+    SQUnsignedInteger _start_op = 0;  // first instruction where the local is live
+    SQUnsignedInteger _end_op = 0;    // last instruction where the local is live
+    SQUnsignedInteger _pos = 0;       // stack slot
+};
+
+struct SQLineInfo {
+    SQInteger _line;
+    SQInteger _op;  // first instruction of that line
+};
+
+#include "../compiler/opcodes.h"
+
+// The compiled form of one function body. Immutable once the compiler has built it.
+struct SQFunctionProto final : SQRefCounted {
+    SQObjectPtr _sourcename;
+    SQObjectPtr _name;
+    std::vector<SQInstruction> _instructions;
+    std::vector<SQObjectPtr> _literals;
+    std::vector<SQObjectPtr> _functions;   // nested SQFunctionProto
+    std::vector<SQObjectPtr> _parameters;  // names, "this" first
+    std::vector<SQOuterVarInfo> _outervalues;
+    std::vector<SQLocalVarInfo> _localvarinfos;
+    std::vector<SQLineInfo> _lineinfos;
+    std::vector<SQInteger> _defaultparams; // stack slots that hold default values at CLOSURE time
+    SQInteger _stacksize = 0;
+    bool _bgenerator = false;
+    bool _varparams = false;
+
+    static SQFunctionProto *Create(SQSharedState *ss);
+    void Release() override;
+    // Source line of instruction at index op.
+    SQInteger GetLine(const SQInstruction *curr) const;
+    // Name of the nseq-th live local at instruction index nop, or nullptr (debug interface).
+    const SQChar *GetLocal(SQVM *v, SQUnsignedInteger stackbase, SQUnsignedInteger nseq, SQUnsignedInteger nop);
+};
+
+// A free variable. While open it points into a VM stack; when its scope ends it is closed
+// and holds the value itself. Closures that capture the same variable share one SQOuter.
+struct SQOuter final : SQCollectable {
+    SQObjectPtr *_valptr;  // the stack slot while open, &_value once closed
+    SQInteger _idx;        // stack index while open
+    SQObjectPtr _value;
+    SQOuter *_next = nullptr;  // the VM's list of open outers, highest slot first
+
+    static SQOuter *Create(SQSharedState *ss, SQObjectPtr *outer);
+    ~SQOuter() override;
+    void Release() override;
+    void Mark() override;
+    void Finalize() override;
+    SQObjectType GetType() override { return OT_OUTER; }
+};
+
+struct SQClosure final : SQCollectable {
+    SQFunctionProto *_function;  // owned reference
+    SQWeakRef *_env = nullptr;   // bound 'this' (bindenv), or null
+    SQWeakRef *_root = nullptr;  // root table this closure resolves globals in
+    struct SQClass *_base = nullptr;  // class whose method this is ('base'), or null
+    SQObjectPtr *_outervalues;   // _function->_outervalues.size() SQOuter values
+    SQObjectPtr *_defaultparams; // _function->_defaultparams.size() values
+
+    static SQClosure *Create(SQSharedState *ss, SQFunctionProto *func, SQWeakRef *root);
+    ~SQClosure() override;
+    void Release() override;
+    void Mark() override;
+    void Finalize() override;
+    SQObjectType GetType() override { return OT_CLOSURE; }
+    SQClosure *Clone();
+    void SetRoot(SQWeakRef *r);
+};
+
+struct SQNativeClosure final : SQCollectable {
+    SQFUNCTION _function;
+    SQInteger _nparamscheck = 0;
+    std::vector<SQInteger> _typecheck;  // per parameter, a mask of _RT_ bits (-1: any)
+    SQObjectPtr _name;
+    SQWeakRef *_env = nullptr;
+    SQInteger _noutervalues;
+    SQObjectPtr *_outervalues;
+
+    static SQNativeClosure *Create(SQSharedState *ss, SQFUNCTION func, SQInteger nouters);
+    ~SQNativeClosure() override;
+    void Release() override;
+    void Mark() override;
+    void Finalize() override;
+    SQObjectType GetType() override { return OT_NATIVECLOSURE; }
+    SQNativeClosure *Clone();
+};
+
+// ---------------------------------------------------------------------------------------------
+// Classes and instances.
+
+struct SQClassMember {
+    SQObjectPtr val;
+    SQObjectPtr attrs;
+};
+
+// A class's member table maps a name to an integer that says where the member lives:
+// a field (index into _defaultvalues and into each instance's _values) or a method
+// (index into _methods). Statics are methods-side entries.
+#define MEMBER_TYPE_METHOD 0x01000000
+#define MEMBER_TYPE_FIELD 0x02000000
+#define _ismethod(o) (_integer(o) & MEMBER_TYPE_METHOD)
+#define _isfield(o) (_integer(o) & MEMBER_TYPE_FIELD)
+#define _make_method_idx(i) ((SQInteger)(MEMBER_TYPE_METHOD | (i)))
+#define _make_field_idx(i) ((SQInteger)(MEMBER_TYPE_FIELD | (i)))
+#define _member_type(o) (_integer(o) & 0xFF000000)
+#define _member_idx(o) (_integer(o) & 0x00FFFFFF)
+
+struct SQClass final : SQCollectable {
+    SQTable *_members;
+    SQClass *_base;
+    std::vector<SQClassMember> _defaultvalues;
+    std::vector<SQClassMember> _methods;
+    SQObjectPtr _metamethods[MT_LAST];
+    SQObjectPtr _attributes;
+    SQUserPointer _typetag = nullptr;
+    SQRELEASEHOOK _hook = nullptr;
+    bool _locked = false;
+    SQInteger _constructoridx = -1;
+    SQInteger _udsize = 0;
+
+    static SQClass *Create(SQSharedState *ss, SQClass *base);
+    ~SQClass() override;
+    void Release() override;
+    void Mark() override;
+    void Finalize() override;
+    SQObjectType GetType() override { return OT_CLASS; }
+
+    // Adds or replaces a member; false when a locked class forbids it (fields and statics).
+    bool NewSlot(SQSharedState *ss, const SQObjectPtr &key, const SQObjectPtr &val, bool bstatic);
+    bool Get(const SQObjectPtr &key, SQObjectPtr &val);
+    bool GetConstructor(SQObjectPtr &ctor);
+    bool SetAttributes(const SQObjectPtr &key, const SQObjectPtr &val);
+    bool GetAttributes(const SQObjectPtr &key, SQObjectPtr &outval);
+    SQInteger Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjectPtr &outval);
+    struct SQInstance *CreateInstance();
+    void Lock() { _locked = true; if (_base) _base->Lock(); }
+};
+
+struct SQInstance final : SQDelegable {
+    SQClass *_class;
+    SQUserPointer _userpointer = nullptr;
+    SQRELEASEHOOK _hook = nullptr;
+    SQInteger _memsize;
+    SQObjectPtr _values[1];  // one per field of _class
+
+    static SQInstance *Create(SQSharedState *ss, SQClass *theclass);
+    ~SQInstance() override;
+    void Release() override;
+    void Mark() override;
+    void Finalize() override;
+    SQObjectType GetType() override { return OT_INSTANCE; }
+    SQInstance *Clone(SQSharedState *ss);
+
+    bool Get(const SQObjectPtr &key, SQObjectPtr &val);
+    bool Set(const SQObjectPtr &key, const SQObjectPtr &val);
+    bool InstanceOf(SQClass *trg);
+    bool GetMetaMethod(SQVM *v, SQMetaMethod mm, SQObjectPtr &res) override;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Userdata: a block of host memory with a type tag and an optional delegate.
+
+struct SQUserData final : SQDelegable {
+    SQInteger _size;
+    SQRELEASEHOOK _hook = nullptr;
+    SQUserPointer _typetag = nullptr;
+    alignas(8) SQChar _val[1];
+
+    static SQUserData *Create(SQSharedState *ss, SQInteger size);
+    ~SQUserData() override;
+    void Release() override;
+    void Mark() override;
+    void Finalize() override;
+    SQObjectType GetType() override { return OT_USERDATA; }
+};
+
+// Type name as typeof/type() print it ("integer", "table", ...).
+const SQChar *sq_typename(SQObjectType t);
+inline const SQChar *sq_typename(const SQObject &o) { return sq_typename(sqtype(o)); }

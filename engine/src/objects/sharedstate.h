@@ -1,0 +1,87 @@
+// State shared by a VM and all its threads: the string table, the GC chain, the default
+// delegates of the built-in types, and the well-known strings.
+#pragma once
+
+#include "object.h"
+
+struct SQStringTable {
+    SQString **_strings = nullptr;
+    SQUnsignedInteger _numofslots = 0;
+    SQUnsignedInteger _slotused = 0;
+    SQStringTable();
+    ~SQStringTable();
+    SQString *Add(SQSharedState *ss, const SQChar *s, SQInteger len);
+    void Remove(SQString *s);
+    void Resize(SQUnsignedInteger size);
+};
+
+struct SQSharedState {
+    SQSharedState();
+    ~SQSharedState();
+    void Init();
+
+    // Interns a string (len -1: up to the NUL).
+    SQString *Str(const SQChar *s, SQInteger len = -1) { return _stringtable.Add(this, s, len); }
+
+    // Cycle collection: marks from the roots, frees everything unreachable; returns how many
+    // objects it freed.
+    SQInteger CollectGarbage(SQVM *vm);
+    static void MarkObject(const SQObject &o);
+
+    // Scratch buffer for natives and for formatting (grows, never shrinks).
+    SQChar *GetScratchPad(SQInteger size);
+
+    // Index of a metamethod name (e.g. "_add"), or -1.
+    SQInteger GetMetaMethodIdxByName(const SQObjectPtr &name);
+
+    SQStringTable _stringtable;
+    SQCollectable *_gc_chain = nullptr;
+
+    SQObjectPtr _metamethodnames[MT_LAST];  // "_add", "_sub", ...
+    SQObjectPtr _metamethodsmap;            // table: name -> MT_ index
+    SQObjectPtr _registry;
+    SQObjectPtr _consts;
+    SQObjectPtr _constructoridx;            // the string "constructor"
+    SQObjectPtr _root_vm;                   // the VM sq_open returned
+
+    // Default delegates: the methods every value of a type has (t.len(), "s".slice(), ...).
+    SQObjectPtr _table_default_delegate;
+    SQObjectPtr _array_default_delegate;
+    SQObjectPtr _string_default_delegate;
+    SQObjectPtr _number_default_delegate;
+    SQObjectPtr _generator_default_delegate;
+    SQObjectPtr _closure_default_delegate;
+    SQObjectPtr _thread_default_delegate;
+    SQObjectPtr _class_default_delegate;
+    SQObjectPtr _instance_default_delegate;
+    SQObjectPtr _weakref_default_delegate;
+
+    SQCOMPILERERROR _compilererrorhandler = nullptr;
+    SQPRINTFUNCTION _printfunc = nullptr;
+    SQPRINTFUNCTION _errorfunc = nullptr;
+    bool _debuginfo = true;
+    bool _notifyallexceptions = false;
+    SQUserPointer _foreignptr = nullptr;
+    SQRELEASEHOOK _releasehook = nullptr;
+
+    SQChar *_scratchpad = nullptr;
+    SQInteger _scratchpadsize = 0;
+};
+
+// Builds a table of natives (used for the default delegates and the base library).
+SQTable *sq_createdelegate(SQSharedState *ss, const SQRegFunction *funcs);
+
+// Default delegate method lists, defined by the base library.
+extern const SQRegFunction sq_table_delegate_funcs[];
+extern const SQRegFunction sq_array_delegate_funcs[];
+extern const SQRegFunction sq_string_delegate_funcs[];
+extern const SQRegFunction sq_number_delegate_funcs[];
+extern const SQRegFunction sq_generator_delegate_funcs[];
+extern const SQRegFunction sq_closure_delegate_funcs[];
+extern const SQRegFunction sq_thread_delegate_funcs[];
+extern const SQRegFunction sq_class_delegate_funcs[];
+extern const SQRegFunction sq_instance_delegate_funcs[];
+extern const SQRegFunction sq_weakref_delegate_funcs[];
+
+// Registers the base library's global functions in the root table of v (called by sq_open).
+void sq_base_register(HSQUIRRELVM v);

@@ -1,0 +1,114 @@
+// The virtual machine: one per thread. Executes compiled closures, dispatches natives and
+// metamethods, and implements the generic object operations the C API and the base library use.
+#pragma once
+
+#include "objects/sharedstate.h"
+
+struct SQExceptionTrap {
+    SQInteger _stackbase;
+    SQInteger _stacksize;
+    const SQInstruction *_ip;  // instruction of the PUSHTRAP
+    SQInteger _extarget;       // register that receives the error
+};
+
+struct SQGenerator;
+
+struct SQVM final : SQCollectable {
+    struct CallInfo {
+        const SQInstruction *_ip = nullptr;
+        SQObjectPtr *_literals = nullptr;
+        SQObjectPtr _closure;            // closure or native closure being run
+        SQGenerator *_generator = nullptr;
+        SQInt32 _etraps = 0;             // traps pushed by this frame
+        SQInt32 _prevstkbase = 0;        // caller's stack base, relative
+        SQInt32 _prevtop = 0;
+        SQInt32 _target = -1;            // caller's register for the result
+        SQInt32 _ncalls = 1;             // tail calls folded into this frame
+        bool _root = false;              // entered from C (Call/Execute boundary)
+    };
+
+    explicit SQVM(SQSharedState *ss);
+    ~SQVM() override;
+    bool Init(SQVM *friendvm, SQInteger stacksize);
+    void Release() override;
+    void Mark() override;
+    void Finalize() override;
+    SQObjectType GetType() override { return OT_THREAD; }
+
+    // --- calls -----------------------------------------------------------------------------
+    // Calls closure with nparams arguments at _stack[stackbase ...] (the first is 'this').
+    // On failure, the error is in _lasterror; the error handler ran if raiseerror.
+    bool Call(SQObjectPtr &closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr &outres,
+              SQBool raiseerror);
+    bool CallMetaMethod(SQObjectPtr &closure, SQMetaMethod mm, SQInteger nparams, SQObjectPtr &outres);
+    // Runs the error handler (or the default report) for the error e.
+    void CallErrorHandler(SQObjectPtr &e);
+
+    // --- generic object operations (delegation, metamethods, default delegates) ------------
+    // getflags: GETF_ROOTFALLBACK; selfidx: stack index of self, or -1.
+    bool Get(const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &dest, SQUnsignedInteger getflags,
+             SQInteger selfidx);
+    bool Set(const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, SQInteger selfidx);
+    bool NewSlot(const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, bool bstatic);
+    // Class member with attributes; raw: skip _newmember.
+    bool NewSlotA(const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val,
+                  const SQObjectPtr &attrs, bool bstatic, bool raw);
+    bool DeleteSlot(const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &res);
+    bool Clone(const SQObjectPtr &self, SQObjectPtr &target);
+    bool ToString(const SQObjectPtr &o, SQObjectPtr &res);      // honours _tostring
+    bool TypeOf(const SQObjectPtr &obj, SQObjectPtr &dest);     // honours _typeof
+    bool ObjCmp(const SQObjectPtr &o1, const SQObjectPtr &o2, SQInteger &res);  // honours _cmp
+    bool IsEqual(const SQObjectPtr &o1, const SQObjectPtr &o2, bool &res);
+    bool ArithOp(SQInteger op, SQObjectPtr &trg, const SQObjectPtr &o1, const SQObjectPtr &o2);
+    // The value as error messages show it: numbers and strings as values, else the type name.
+    SQString *PrintObjVal(const SQObjectPtr &o);
+
+    // --- errors ------------------------------------------------------------------------------
+    void Raise_Error(const SQChar *fmt, ...);
+    void Raise_Error(const SQObjectPtr &desc);
+    void Raise_IdxError(const SQObjectPtr &o);
+    void Raise_CompareError(const SQObject &o1, const SQObject &o2);
+    void Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type);
+
+    // --- threads -----------------------------------------------------------------------------
+    bool Suspend();
+    bool WakeUp(bool wakeupret, SQObjectPtr &retval, bool raiseerror, bool throwerror);
+
+    // --- stack -------------------------------------------------------------------------------
+    void Push(const SQObjectPtr &o) { GrowStackIfNeeded(1); _stack[(size_t)_top++] = o; }
+    void Pop() { _stack[(size_t)--_top].Null(); }
+    void Pop(SQInteger n) { for (SQInteger i = 0; i < n; i++) _stack[(size_t)--_top].Null(); }
+    void Remove(SQInteger n);  // n: absolute index
+    SQObjectPtr &Top() { return _stack[(size_t)_top - 1]; }
+    SQObjectPtr &PopGet() { return _stack[(size_t)--_top]; }
+    SQObjectPtr &GetUp(SQInteger n) { return _stack[(size_t)(_top + n)]; }  // n < 0
+    SQObjectPtr &GetAt(SQInteger n) { return _stack[(size_t)n]; }          // absolute
+    // Ensures room for n more values above _top (moves the stack; fixes open outers).
+    void GrowStackIfNeeded(SQInteger n);
+
+    SQSharedState *_sharedstate;
+    std::vector<SQObjectPtr> _stack;
+    SQInteger _top = 0;
+    SQInteger _stackbase = 0;
+    SQOuter *_openouters = nullptr;
+    SQObjectPtr _roottable;
+    SQObjectPtr _lasterror;
+    SQObjectPtr _errorhandler;
+    std::vector<CallInfo> _callsstack;
+    SQInteger _callsstacksize = 0;
+    CallInfo *ci = nullptr;
+    std::vector<SQExceptionTrap> _etraps;
+    SQInteger _nnativecalls = 0;
+    SQInteger _nmetamethodscall = 0;
+    SQUserPointer _foreignptr = nullptr;
+    SQRELEASEHOOK _releasehook = nullptr;
+    SQInteger _suspended = 0;        // non-zero while suspended
+    SQBool _suspended_root = SQFalse;
+    SQInteger _suspended_target = -1;
+    SQInteger _suspended_traps = 0;
+};
+
+// Index resolution for the C API: positive from the frame base (1 = first), negative from the top.
+inline SQObjectPtr &stack_get(HSQUIRRELVM v, SQInteger idx) {
+    return idx >= 0 ? v->GetAt(idx + v->_stackbase - 1) : v->GetUp(idx);
+}
