@@ -1,0 +1,73 @@
+// Loading and running script files: source text only, compiled bytecode is refused.
+#include "sqstdio.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct SourceBuffer {
+    const unsigned char *pos;
+    const unsigned char *end;
+};
+
+// Lexer feed: one byte per call, 0 at the end of the text.
+SQInteger readByte(SQUserPointer p) {
+    auto *src = static_cast<SourceBuffer *>(p);
+    if (src->pos == src->end) return 0;
+    return *src->pos++;
+}
+
+bool readWholeFile(const SQChar *filename, std::vector<unsigned char> &out) {
+    std::FILE *f = std::fopen(filename, "rb");
+    if (!f) return false;
+    unsigned char chunk[16384];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+} // namespace
+
+SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar *filename, SQBool printerror) {
+    std::vector<unsigned char> text;
+    if (!filename || !readWholeFile(filename, text)) return sq_throwerror(v, _SC("cannot open the file"));
+
+    SourceBuffer src{text.data(), text.data() + text.size()};
+    if (text.size() >= 2 && text[0] == (SQ_BYTECODE_STREAM_TAG & 0xFF) && text[1] == (SQ_BYTECODE_STREAM_TAG >> 8)) {
+        const SQChar *msg = _SC("compiled bytecode is not supported");
+        if (printerror) {
+            if (SQPRINTFUNCTION pf = sq_geterrorfunc(v))
+                pf(v, _SC("%s line = (%d) column = (%d) : error %s\n"), filename, 1, 1, msg);
+        }
+        return sq_throwerror(v, msg);
+    }
+    if (text.size() >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF) src.pos += 3;
+    return sq_compile(v, readByte, &src, filename, printerror);
+}
+
+SQRESULT sqstd_dofile(HSQUIRRELVM v, const SQChar *filename, SQBool retval, SQBool printerror) {
+    const SQInteger top = sq_gettop(v);
+    if (SQ_FAILED(sqstd_loadfile(v, filename, printerror))) {
+        sq_settop(v, top);
+        return SQ_ERROR;
+    }
+    sq_push(v, -2);
+    if (SQ_FAILED(sq_call(v, 1, retval, SQTrue))) {
+        sq_settop(v, top);
+        return SQ_ERROR;
+    }
+    if (retval) {
+        sq_remove(v, -2);
+    } else {
+        sq_settop(v, top);
+    }
+    return SQ_OK;
+}
+
+SQRESULT sqstd_writeclosuretofile(HSQUIRRELVM v, const SQChar *filename) {
+    (void)filename;
+    return sq_throwerror(v, _SC("writing compiled bytecode is not supported"));
+}
