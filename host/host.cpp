@@ -1,0 +1,56 @@
+// Machine set-up, output routing, script runs and console clearing.
+#include "host.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "sqstdaux.h"
+#include "sqstdio.h"
+
+int registerGlobalFunc(HSQUIRRELVM v, SQFUNCTION f, const char *fname) {
+    sq_pushroottable(v);
+    sq_pushstring(v, fname, -1);
+    sq_newclosure(v, f, 0);
+    sq_newslot(v, -3, SQFalse);
+    sq_pop(v, 1);
+    return 0;
+}
+
+void printfunc(HSQUIRRELVM v, const SQChar *s, ...) {
+    (void)v;
+    va_list arglist;
+    va_start(arglist, s);
+    std::vprintf(s, arglist);
+    va_end(arglist);
+}
+
+HSQUIRRELVM setUpHost(const SQRegFunction *natives, std::size_t count) {
+    HSQUIRRELVM vm = sq_open(1024);
+    sqstd_seterrorhandlers(vm);
+    for (std::size_t i = 0; i < count; ++i) registerGlobalFunc(vm, natives[i].f, natives[i].name);
+    sq_setprintfunc(vm, printfunc, printfunc);
+    sq_pushroottable(vm);
+    return vm;
+}
+
+void runScript(HSQUIRRELVM v, const char *path) {
+    sqstd_dofile(v, path, SQFalse, SQTrue);
+}
+
+SQInteger clear(HSQUIRRELVM v) {
+    (void)v;
+#ifdef _WIN32
+    std::fflush(stdout);
+    std::system("CLS");
+#else
+    std::cout << "\33[2J\33[H" << std::flush;
+#endif
+    return 0;
+}
+
+bool readLine(std::string &line) {
+    std::fflush(stdout);
+    return static_cast<bool>(std::getline(std::cin, line));
+}

@@ -1,0 +1,32 @@
+// The script host: one Squirrel machine per process, its natives, its output
+// and the console clearing shared by both programs.
+#ifndef CORVANE_HOST_H
+#define CORVANE_HOST_H
+
+#include <cstddef>
+#include <string>
+
+#include "squirrel.h"
+
+// Binds native f under fname in the root table of v. Always returns 0.
+int registerGlobalFunc(HSQUIRRELVM v, SQFUNCTION f, const char *fname);
+
+// Print and error function of the machine: printf-style to standard output.
+void printfunc(HSQUIRRELVM v, const SQChar *s, ...);
+
+// Creates the machine, installs the standard error handlers, binds the natives
+// (name and f of each entry, in order), sets printfunc and leaves the root
+// table on the stack.
+HSQUIRRELVM setUpHost(const SQRegFunction *natives, std::size_t count);
+
+// Runs a script file with the root table as this; leaves the stack as it was.
+void runScript(HSQUIRRELVM v, const char *path);
+
+// Clears the console; also the `clear` native. v is not used. Returns 0.
+SQInteger clear(HSQUIRRELVM v);
+
+// Reads one line from standard input after flushing standard output.
+// Returns false when input has ended and nothing was read.
+bool readLine(std::string &line);
+
+#endif

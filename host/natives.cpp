@@ -1,0 +1,51 @@
+// getInput, pause and the two random-number natives.
+#include "natives.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "host.h"
+
+SQInteger getInput(HSQUIRRELVM v) {
+    std::string input;
+    if (!readLine(input)) input.clear();
+    sq_pushstring(v, input.data(), static_cast<SQInteger>(input.size()));
+    return 1;
+}
+
+SQInteger pausefunc(HSQUIRRELVM v) {
+    (void)v;
+    std::cout << "\n\nPress ENTER to continue..." << std::flush;
+    std::fflush(stdout);
+    std::cin.ignore(2147483647, '\n');
+    return 0;
+}
+
+SQInteger randInt(HSQUIRRELVM v) {
+    SQInteger n = 0;
+    if (sq_gettop(v) < 2 || SQ_FAILED(sq_getinteger(v, 2, &n))) return sq_throwerror(v, "randInt: bad bound");
+    if (n == 0) return sq_throwerror(v, "randInt: bound is zero");
+    const SQInteger draw = std::rand();
+    sq_pushinteger(v, draw % n);
+    return 1;
+}
+
+// A draw above the bound m comes down to d - k*m for the smallest k that makes
+// it at most m: fmod is exact, and a zero remainder means the bound itself.
+SQInteger randFloat(HSQUIRRELVM v) {
+    SQFloat m = 0;
+    if (sq_gettop(v) < 2 || SQ_FAILED(sq_getfloat(v, 2, &m))) return sq_throwerror(v, "randFloat: bad bound");
+    if (m <= 0) return sq_throwerror(v, "randFloat: bound not positive");
+    const double x = static_cast<SQFloat>(std::rand());
+    const double max = m;
+    double r = x;
+    if (x > max) {
+        r = std::fmod(x, max);
+        if (r == 0) r = max;
+    }
+    sq_pushfloat(v, static_cast<SQFloat>(r));
+    return 1;
+}
