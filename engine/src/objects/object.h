@@ -45,6 +45,11 @@ struct SQWeakRef final : SQRefCounted {
     void Release() override;
 };
 
+// The value a container slot yields: a stored weak reference reads as its referent.
+inline const SQObject &sq_realval(const SQObject &o) {
+    return o._type == OT_WEAKREF ? o._unVal.pWeakRef->_obj : o;
+}
+
 inline SQObjectType sq_rawtype(const SQObject &o) { return o._type; }
 
 #define __AddRef(type, unval) \
@@ -169,7 +174,14 @@ struct SQCollectable : SQRefCounted {
     // Drops every reference the object holds (used to break unreachable cycles).
     virtual void Finalize() = 0;
     virtual SQObjectType GetType() = 0;
+    // Runs the destructor and frees the memory (objects allocated with a trailing block override it).
+    virtual void Destroy() { delete this; }
 };
+
+// What Release() of a collectable does when the count reaches zero: unlinks it from the GC chain
+// and frees it through Destroy(). Frees triggered while another is in progress are queued, so
+// releasing a deeply nested structure never recurses on the C stack.
+void sq_delete_collectable(SQCollectable *o);
 
 // ---------------------------------------------------------------------------------------------
 // Strings: immutable, interned in the shared state's string table (equal text <=> same object).
@@ -190,9 +202,11 @@ SQHash sq_hashstring(const SQChar *s, size_t len);
 
 // ---------------------------------------------------------------------------------------------
 // Tables: hash maps from any non-null value to a value, with an optional delegate table.
+// Keys compare by type and value (1, 1.0, true and "1" are four keys; objects by identity).
+// Get, GetStr and Next(false, ...) yield the referent of a stored weak reference (sq_realval).
 
 struct SQDelegable : SQCollectable {
-    struct SQTable *_delegate = nullptr;
+    struct SQTable *_delegate = nullptr;  // owned reference; change it with SetDelegate
     // Fails (returns false) when the new delegate would create a cycle.
     bool SetDelegate(struct SQTable *m);
     // Looks up a metamethod in the delegate chain.
@@ -248,8 +262,9 @@ struct SQArray final : SQCollectable {
     SQObjectType GetType() override { return OT_ARRAY; }
 
     SQInteger Size() const { return (SQInteger)_values.size(); }
+    // NOTE: yields the referent of a stored weak reference (sq_realval), like every container.
     bool Get(SQInteger idx, SQObjectPtr &val) const {
-        if (idx >= 0 && idx < (SQInteger)_values.size()) { val = _values[(size_t)idx]; return true; }
+        if (idx >= 0 && idx < (SQInteger)_values.size()) { val = sq_realval(_values[(size_t)idx]); return true; }
         return false;
     }
     bool Set(SQInteger idx, const SQObjectPtr &val) {
@@ -336,9 +351,10 @@ struct SQOuter final : SQCollectable {
 
 struct SQClosure final : SQCollectable {
     SQFunctionProto *_function;  // owned reference
+    // _env, _root and _base are owned references (each holds one count on its target).
     SQWeakRef *_env = nullptr;   // bound 'this' (bindenv), or null
     SQWeakRef *_root = nullptr;  // root table this closure resolves globals in
-    struct SQClass *_base = nullptr;  // class whose method this is ('base'), or null
+    struct SQClass *_base = nullptr;  // class whose method this is ('base'), or null; SQClass::NewSlot sets it
     SQObjectPtr *_outervalues;   // _function->_outervalues.size() SQOuter values
     SQObjectPtr *_defaultparams; // _function->_defaultparams.size() values
 
@@ -357,7 +373,7 @@ struct SQNativeClosure final : SQCollectable {
     SQInteger _nparamscheck = 0;
     std::vector<SQInteger> _typecheck;  // per parameter, a mask of _RT_ bits (-1: any)
     SQObjectPtr _name;
-    SQWeakRef *_env = nullptr;
+    SQWeakRef *_env = nullptr;  // owned reference
     SQInteger _noutervalues;
     SQObjectPtr *_outervalues;
 
@@ -391,8 +407,8 @@ struct SQClassMember {
 #define _member_idx(o) (_integer(o) & 0x00FFFFFF)
 
 struct SQClass final : SQCollectable {
-    SQTable *_members;
-    SQClass *_base;
+    SQTable *_members;  // owned reference
+    SQClass *_base;     // owned reference, or null
     std::vector<SQClassMember> _defaultvalues;
     std::vector<SQClassMember> _methods;
     SQObjectPtr _metamethods[MT_LAST];
@@ -426,6 +442,7 @@ struct SQInstance final : SQDelegable {
     SQUserPointer _userpointer = nullptr;
     SQRELEASEHOOK _hook = nullptr;
     SQInteger _memsize;
+    SQInteger _nvalues;      // number of fields (size of _values)
     SQObjectPtr _values[1];  // one per field of _class
 
     static SQInstance *Create(SQSharedState *ss, SQClass *theclass);
@@ -435,7 +452,9 @@ struct SQInstance final : SQDelegable {
     void Finalize() override;
     SQObjectType GetType() override { return OT_INSTANCE; }
     SQInstance *Clone(SQSharedState *ss);
+    void Destroy() override;
 
+    // Get yields the referent of a stored weak reference; Set fails for methods and unknown keys.
     bool Get(const SQObjectPtr &key, SQObjectPtr &val);
     bool Set(const SQObjectPtr &key, const SQObjectPtr &val);
     bool InstanceOf(SQClass *trg);
@@ -457,6 +476,7 @@ struct SQUserData final : SQDelegable {
     void Mark() override;
     void Finalize() override;
     SQObjectType GetType() override { return OT_USERDATA; }
+    void Destroy() override;
 };
 
 // Type name as typeof/type() print it ("integer", "table", ...).

@@ -26,7 +26,12 @@ struct SQSharedState {
     // Cycle collection: marks from the roots, frees everything unreachable; returns how many
     // objects it freed.
     SQInteger CollectGarbage(SQVM *vm);
+    // Like CollectGarbage, but instead of freeing them returns the unreachable objects in an
+    // array (null when there are none).
+    void ResurrectUnreachable(SQVM *vm, SQObjectPtr &out);
+    // Marks a value reachable; the collector then asks it to mark what it refers to (no recursion).
     static void MarkObject(const SQObject &o);
+    static void MarkCollectable(SQCollectable *c);
 
     // Scratch buffer for natives and for formatting (grows, never shrinks).
     SQChar *GetScratchPad(SQInteger size);
@@ -43,6 +48,7 @@ struct SQSharedState {
     SQObjectPtr _consts;
     SQObjectPtr _constructoridx;            // the string "constructor"
     SQObjectPtr _root_vm;                   // the VM sq_open returned
+    SQObjectPtr _refs_table;                // sq_addref'd objects -> count (a GC root)
 
     // Default delegates: the methods every value of a type has (t.len(), "s".slice(), ...).
     SQObjectPtr _table_default_delegate;
@@ -70,6 +76,12 @@ struct SQSharedState {
 
 // Builds a table of natives (used for the default delegates and the base library).
 SQTable *sq_createdelegate(SQSharedState *ss, const SQRegFunction *funcs);
+
+// Parses a parameter typemask ("tsn|p", "." any) into one _RT_ mask per parameter (-1: any);
+// false on an unknown letter.
+bool sq_compiletypemask(std::vector<SQInteger> &res, const SQChar *typemask);
+// Applies nparamscheck and typemask to a native (SQ_MATCHTYPEMASKSTRING: count from the mask).
+bool sq_setnativeparamscheck(SQNativeClosure *nc, SQInteger nparamscheck, const SQChar *typemask);
 
 // Default delegate method lists, defined by the base library.
 extern const SQRegFunction sq_table_delegate_funcs[];
