@@ -1,0 +1,90 @@
+// Arrays: a vector of values with size limits that turn absurd requests into out-of-memory errors.
+#include "objects/sharedstate.h"
+
+static inline void CheckSize(SQInteger n) {
+    if (n < 0 || n > SQ_MAX_ARRAY_SIZE) sq_throw_oom();
+}
+
+SQArray *SQArray::Create(SQSharedState *ss, SQInteger nsize) {
+    CheckSize(nsize);
+    SQArray *a = new SQArray();
+    try { a->_values.resize((size_t)nsize); } catch (...) { delete a; throw; }
+    a->AddToChain(ss);
+    return a;
+}
+
+SQArray::~SQArray() {}
+
+void SQArray::Release() { sq_delete_collectable(this); }
+
+void SQArray::Mark() {
+    for (const SQObjectPtr &o : _values) SQSharedState::MarkObject(o);
+}
+
+void SQArray::Finalize() {
+    std::vector<SQObjectPtr> dead;
+    dead.swap(_values);  // the array is empty before any element is released
+}
+
+void SQArray::Append(const SQObjectPtr &o) {
+    if ((SQInteger)_values.size() >= SQ_MAX_ARRAY_SIZE) sq_throw_oom();
+    _values.push_back(o);
+}
+
+void SQArray::Extend(const SQArray *a) {
+    SQInteger n = a->Size();
+    CheckSize(Size() + n);
+    if (a == this) {
+        _values.reserve(_values.size() * 2);
+        for (SQInteger i = 0; i < n; i++) _values.push_back(_values[(size_t)i]);
+    } else {
+        _values.insert(_values.end(), a->_values.begin(), a->_values.end());
+    }
+}
+
+bool SQArray::Insert(SQInteger idx, const SQObjectPtr &val) {
+    if (idx < 0 || idx > Size()) return false;
+    if (Size() >= SQ_MAX_ARRAY_SIZE) sq_throw_oom();
+    _values.insert(_values.begin() + idx, val);
+    return true;
+}
+
+bool SQArray::Remove(SQInteger idx) {
+    if (idx < 0 || idx >= Size()) return false;
+    _values.erase(_values.begin() + idx);
+    return true;
+}
+
+void SQArray::Resize(SQInteger size, const SQObjectPtr &fill) {
+    CheckSize(size);
+    if (size < Size()) {
+        // Released values may run hooks: shrink first, release afterwards.
+        std::vector<SQObjectPtr> tail(std::make_move_iterator(_values.begin() + size),
+                                      std::make_move_iterator(_values.end()));
+        _values.resize((size_t)size);
+    } else {
+        _values.resize((size_t)size, fill);
+    }
+}
+
+void SQArray::Reserve(SQInteger size) {
+    CheckSize(size);
+    _values.reserve((size_t)size);
+}
+
+SQInteger SQArray::Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjectPtr &outval) {
+    SQInteger idx = sqtype(refpos) == OT_NULL ? 0 : tointeger(refpos);
+    if (idx < 0) idx = 0;
+    if (idx < Size()) {
+        outkey = idx;
+        outval = sq_realval(_values[(size_t)idx]);
+        return idx + 1;
+    }
+    return -1;
+}
+
+SQArray *SQArray::Clone() {
+    SQArray *a = Create(_sharedstate, 0);
+    try { a->_values = _values; } catch (...) { a->Release(); throw; }
+    return a;
+}

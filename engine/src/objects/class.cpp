@@ -1,0 +1,229 @@
+// Classes and instances: member layout (fields vs methods/statics), locking, metamethods.
+#include "objects/sharedstate.h"
+
+#include <cstddef>
+
+namespace {
+template <class T> inline void ReleaseRaw(T *&p) {
+    T *o = p;
+    p = nullptr;
+    if (o && --o->_uiRef == 0) o->Release();
+}
+inline bool IsFunction(const SQObject &o) { return sqtype(o) == OT_CLOSURE || sqtype(o) == OT_NATIVECLOSURE; }
+}
+
+// --- classes ---------------------------------------------------------------------------------
+
+SQClass *SQClass::Create(SQSharedState *ss, SQClass *base) {
+    SQTable *members = base ? base->_members->Clone() : SQTable::Create(ss, 0);
+    members->_uiRef++;
+    SQClass *c;
+    try { c = new SQClass(); } catch (...) { if (--members->_uiRef == 0) members->Release(); throw; }
+    c->_members = members;
+    c->_base = base;
+    if (base) {
+        base->_uiRef++;
+        // A derived class starts as a copy of its base; class attributes are not inherited.
+        c->_defaultvalues = base->_defaultvalues;
+        c->_methods = base->_methods;
+        for (int i = 0; i < MT_LAST; i++) c->_metamethods[i] = base->_metamethods[i];
+        c->_constructoridx = base->_constructoridx;
+        c->_udsize = base->_udsize;
+    }
+    c->AddToChain(ss);
+    return c;
+}
+
+SQClass::~SQClass() {
+    ReleaseRaw(_members);
+    ReleaseRaw(_base);
+}
+
+void SQClass::Release() { sq_delete_collectable(this); }
+
+void SQClass::Mark() {
+    SQSharedState::MarkCollectable(_members);
+    if (_base) SQSharedState::MarkCollectable(_base);
+    SQSharedState::MarkObject(_attributes);
+    for (const SQClassMember &m : _defaultvalues) { SQSharedState::MarkObject(m.val); SQSharedState::MarkObject(m.attrs); }
+    for (const SQClassMember &m : _methods) { SQSharedState::MarkObject(m.val); SQSharedState::MarkObject(m.attrs); }
+    for (const SQObjectPtr &m : _metamethods) SQSharedState::MarkObject(m);
+}
+
+void SQClass::Finalize() {
+    // _members is collected on its own (it is unreachable too); keep the pointer valid.
+    _attributes.Null();
+    std::vector<SQClassMember> dv, me;
+    dv.swap(_defaultvalues);
+    me.swap(_methods);
+    for (SQObjectPtr &m : _metamethods) m.Null();
+    _constructoridx = -1;
+    ReleaseRaw(_base);
+}
+
+bool SQClass::NewSlot(SQSharedState *ss, const SQObjectPtr &key, const SQObjectPtr &val, bool bstatic) {
+    bool methodside = bstatic || IsFunction(val);
+    if (_locked && !methodside) return false;  // fields are fixed once instantiated
+    SQObjectPtr temp;
+    bool exists = _members->Get(key, temp);
+    if (exists && _isfield(temp)) {
+        if (_locked) return false;
+        _defaultvalues[(size_t)_member_idx(temp)].val = val;
+        return true;
+    }
+    if (!methodside) {
+        _defaultvalues.push_back(SQClassMember{val, SQObjectPtr()});
+        _members->NewSlot(key, SQObjectPtr(_make_field_idx((SQInteger)_defaultvalues.size() - 1)));
+        return true;
+    }
+    if (bstatic && _locked && exists) return false;  // statics are fixed too
+    if (bstatic && _locked) return false;
+    // A method gets this class as its 'base' owner.
+    if (sqtype(val) == OT_CLOSURE && !_closure(val)->_base) {
+        _closure(val)->_base = this;
+        _uiRef++;
+    }
+    if (IsFunction(val) && !bstatic) {
+        SQInteger mm = ss->GetMetaMethodIdxByName(key);
+        if (mm >= 0) {  // metamethods live apart from the members
+            _metamethods[mm] = val;
+            return true;
+        }
+    }
+    if (exists) {
+        _methods[(size_t)_member_idx(temp)].val = val;
+    } else {
+        _methods.push_back(SQClassMember{val, SQObjectPtr()});
+        SQInteger idx = (SQInteger)_methods.size() - 1;
+        _members->NewSlot(key, SQObjectPtr(_make_method_idx(idx)));
+        if (sqtype(key) == OT_STRING && _string(key) == _string(ss->_constructoridx)) _constructoridx = idx;
+    }
+    return true;
+}
+
+bool SQClass::Get(const SQObjectPtr &key, SQObjectPtr &val) {
+    SQObjectPtr idx;
+    if (!_members->Get(key, idx)) return false;
+    if (_isfield(idx)) val = sq_realval(_defaultvalues[(size_t)_member_idx(idx)].val);
+    else val = sq_realval(_methods[(size_t)_member_idx(idx)].val);
+    return true;
+}
+
+bool SQClass::GetConstructor(SQObjectPtr &ctor) {
+    if (_constructoridx < 0 || _constructoridx >= (SQInteger)_methods.size()) return false;
+    ctor = _methods[(size_t)_constructoridx].val;
+    return true;
+}
+
+bool SQClass::SetAttributes(const SQObjectPtr &key, const SQObjectPtr &val) {
+    SQObjectPtr idx;
+    if (!_members->Get(key, idx)) return false;
+    if (_isfield(idx)) _defaultvalues[(size_t)_member_idx(idx)].attrs = val;
+    else _methods[(size_t)_member_idx(idx)].attrs = val;
+    return true;
+}
+
+bool SQClass::GetAttributes(const SQObjectPtr &key, SQObjectPtr &outval) {
+    SQObjectPtr idx;
+    if (!_members->Get(key, idx)) return false;
+    outval = _isfield(idx) ? _defaultvalues[(size_t)_member_idx(idx)].attrs : _methods[(size_t)_member_idx(idx)].attrs;
+    return true;
+}
+
+SQInteger SQClass::Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjectPtr &outval) {
+    SQObjectPtr idx;
+    SQInteger pos = _members->Next(true, refpos, outkey, idx);
+    if (pos != -1) {
+        if (_isfield(idx)) outval = sq_realval(_defaultvalues[(size_t)_member_idx(idx)].val);
+        else outval = sq_realval(_methods[(size_t)_member_idx(idx)].val);
+    }
+    return pos;
+}
+
+SQInstance *SQClass::CreateInstance() {
+    Lock();
+    return SQInstance::Create(_sharedstate, this);
+}
+
+// --- instances -------------------------------------------------------------------------------
+
+static size_t InstanceBaseSize(size_t nvalues) {
+    size_t s = sizeof(SQInstance) + (nvalues ? nvalues - 1 : 0) * sizeof(SQObjectPtr);
+    return (s + 15) & ~size_t(15);
+}
+
+SQInstance *SQInstance::Create(SQSharedState *ss, SQClass *theclass) {
+    size_t n = theclass->_defaultvalues.size();
+    size_t base = InstanceBaseSize(n);
+    size_t total = base + (size_t)theclass->_udsize;
+    void *mem = ::operator new(total);
+    SQInstance *inst = new (mem) SQInstance();
+    for (size_t i = 1; i < n; i++) new (&inst->_values[i]) SQObjectPtr();
+    inst->_nvalues = (SQInteger)n;
+    inst->_memsize = (SQInteger)total;
+    inst->_class = theclass;
+    theclass->_uiRef++;
+    for (size_t i = 0; i < n; i++) inst->_values[i] = theclass->_defaultvalues[i].val;
+    if (theclass->_udsize > 0) inst->_userpointer = static_cast<char *>(mem) + base;
+    inst->AddToChain(ss);
+    return inst;
+}
+
+SQInstance::~SQInstance() {
+    if (_hook) _hook(_userpointer, _memsize);
+    for (SQInteger i = _nvalues - 1; i >= 1; i--) _values[i].~SQObjectPtr();
+    _values[0].Null();
+    SetDelegate(nullptr);
+    ReleaseRaw(_class);
+}
+
+void SQInstance::Destroy() {
+    this->~SQInstance();
+    ::operator delete(static_cast<void *>(this));
+}
+
+void SQInstance::Release() { sq_delete_collectable(this); }
+
+void SQInstance::Mark() {
+    SQSharedState::MarkCollectable(_class);
+    if (_delegate) SQSharedState::MarkCollectable(_delegate);
+    for (SQInteger i = 0; i < _nvalues; i++) SQSharedState::MarkObject(_values[i]);
+}
+
+void SQInstance::Finalize() {
+    for (SQInteger i = 0; i < _nvalues; i++) _values[i].Null();
+    SetDelegate(nullptr);
+}
+
+SQInstance *SQInstance::Clone(SQSharedState *ss) {
+    SQInstance *c = Create(ss, _class);
+    for (SQInteger i = 0; i < _nvalues && i < c->_nvalues; i++) c->_values[i] = _values[i];
+    return c;
+}
+
+bool SQInstance::Get(const SQObjectPtr &key, SQObjectPtr &val) {
+    SQObjectPtr idx;
+    if (!_class->_members->Get(key, idx)) return false;
+    if (_isfield(idx)) val = sq_realval(_values[_member_idx(idx)]);
+    else val = sq_realval(_class->_methods[(size_t)_member_idx(idx)].val);
+    return true;
+}
+
+bool SQInstance::Set(const SQObjectPtr &key, const SQObjectPtr &val) {
+    SQObjectPtr idx;
+    if (!_class->_members->Get(key, idx) || !_isfield(idx)) return false;
+    _values[_member_idx(idx)] = val;
+    return true;
+}
+
+bool SQInstance::InstanceOf(SQClass *trg) {
+    for (SQClass *c = _class; c; c = c->_base)
+        if (c == trg) return true;
+    return false;
+}
+
+bool SQInstance::GetMetaMethod(SQVM *, SQMetaMethod mm, SQObjectPtr &res) {
+    if (sqtype(_class->_metamethods[mm]) == OT_NULL) return false;
+    res = _class->_metamethods[mm];
+    return true;
+}
