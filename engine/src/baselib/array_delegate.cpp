@@ -1,0 +1,185 @@
+// Methods of arrays (sorting lives in array_sort.cpp).
+#include "baselib/base_helpers.h"
+
+#include <algorithm>
+#include <new>
+
+SQInteger sqb_array_sort(HSQUIRRELVM v);
+
+namespace {
+
+inline SQArray *self_array(HSQUIRRELVM v) { return _array(stack_get(v, 1)); }
+
+SQInteger array_len(HSQUIRRELVM v) { return sqb_return(v, SQObjectPtr(self_array(v)->Size())); }
+
+SQInteger array_append(HSQUIRRELVM v) {
+    SQObjectPtr val(stack_get(v, 2));
+    self_array(v)->_values.push_back(std::move(val));
+    return 0;
+}
+
+SQInteger array_extend(HSQUIRRELVM v) {
+    std::vector<SQObjectPtr> &dst = self_array(v)->_values;
+    const std::vector<SQObjectPtr> &src = _array(stack_get(v, 2))->_values;
+    size_t n = src.size();
+    dst.reserve(dst.size() + n);  // no reallocation below: safe when src is dst
+    for (size_t i = 0; i < n; i++) dst.push_back(src[i]);
+    return 0;
+}
+
+SQInteger array_pop(HSQUIRRELVM v) {
+    SQArray *a = self_array(v);
+    if (a->_values.empty()) return sq_throwerror(v, "empty array");
+    SQObjectPtr last(sq_realval(a->_values.back()));
+    a->_values.pop_back();
+    return sqb_return(v, last);
+}
+
+SQInteger array_top(HSQUIRRELVM v) {
+    SQArray *a = self_array(v);
+    if (a->_values.empty()) return sq_throwerror(v, "top() on a empty array");
+    return sqb_return(v, sq_realval(a->_values.back()));
+}
+
+SQInteger array_insert(HSQUIRRELVM v) {
+    SQArray *a = self_array(v);
+    SQInteger idx = sqb_toint(stack_get(v, 2));
+    if (idx < 0 || idx > a->Size()) return sq_throwerror(v, "index out of range");
+    SQObjectPtr val(stack_get(v, 3));
+    a->_values.insert(a->_values.begin() + idx, std::move(val));
+    return 0;
+}
+
+SQInteger array_remove(HSQUIRRELVM v) {
+    SQArray *a = self_array(v);
+    SQInteger idx = sqb_toint(stack_get(v, 2));
+    if (idx < 0 || idx >= a->Size()) return sq_throwerror(v, "idx out of range");
+    SQObjectPtr removed(sq_realval(a->_values[(size_t)idx]));
+    a->_values.erase(a->_values.begin() + idx);
+    return sqb_return(v, removed);
+}
+
+SQInteger array_resize(HSQUIRRELVM v) {
+    SQArray *a = self_array(v);
+    SQInteger size = sqb_toint(stack_get(v, 2));
+    if (size < 0) return sq_throwerror(v, "negative size");
+    if (size > SQ_MAX_ARRAY_SIZE) return sq_throwerror(v, "out of memory");
+    SQObjectPtr fill;
+    if (sq_gettop(v) > 2) fill = stack_get(v, 3);
+    try {
+        a->_values.resize((size_t)size, fill);
+    } catch (const std::bad_alloc &) {
+        return sq_throwerror(v, "out of memory");
+    }
+    return 0;
+}
+
+SQInteger array_reverse(HSQUIRRELVM v) {
+    std::reverse(self_array(v)->_values.begin(), self_array(v)->_values.end());
+    return 0;
+}
+
+SQInteger array_slice(HSQUIRRELVM v) {
+    SQArray *a = self_array(v);
+    SQInteger len = a->Size();
+    SQInteger start = sqb_toint(stack_get(v, 2));
+    SQInteger end = sq_gettop(v) > 2 ? sqb_toint(stack_get(v, 3)) : len;
+    if (start < 0) start += len;
+    if (end < 0) end += len;
+    if (start < 0 || end > len || start > end) return sq_throwerror(v, "slice out of range");
+    SQObjectPtr res(SQArray::Create(sqb_ss(v), 0));
+    _array(res)->_values.assign(a->_values.begin() + start, a->_values.begin() + end);
+    return sqb_return(v, res);
+}
+
+SQInteger array_clear(HSQUIRRELVM v) {
+    self_array(v)->_values.clear();
+    return 0;
+}
+
+// The callbacks below may change the array they walk: every step re-checks the length.
+
+SQInteger array_map(HSQUIRRELVM v) {
+    SQObjectPtr self(stack_get(v, 1)), func(stack_get(v, 2));
+    SQInteger n = _array(self)->Size();
+    SQObjectPtr res(SQArray::Create(sqb_ss(v), 0));
+    _array(res)->_values.resize((size_t)n);
+    for (SQInteger i = 0; i < n && i < _array(self)->Size(); i++) {
+        SQObjectPtr arg(sq_realval(_array(self)->_values[(size_t)i])), out;
+        if (!sqb_call(v, func, self, &arg, 1, out)) return SQ_ERROR;
+        _array(res)->Set(i, out);
+    }
+    return sqb_return(v, res);
+}
+
+SQInteger array_apply(HSQUIRRELVM v) {
+    SQObjectPtr self(stack_get(v, 1)), func(stack_get(v, 2));
+    for (SQInteger i = 0; i < _array(self)->Size(); i++) {
+        SQObjectPtr arg(sq_realval(_array(self)->_values[(size_t)i])), out;
+        if (!sqb_call(v, func, self, &arg, 1, out)) return SQ_ERROR;
+        _array(self)->Set(i, out);
+    }
+    return 0;
+}
+
+SQInteger array_reduce(HSQUIRRELVM v) {
+    SQObjectPtr self(stack_get(v, 1)), func(stack_get(v, 2));
+    if (_array(self)->Size() == 0) return 0;
+    SQObjectPtr args[2];
+    args[0] = sq_realval(_array(self)->_values[0]);
+    for (SQInteger i = 1; i < _array(self)->Size(); i++) {
+        args[1] = sq_realval(_array(self)->_values[(size_t)i]);
+        SQObjectPtr out;
+        if (!sqb_call(v, func, self, args, 2, out)) return SQ_ERROR;
+        args[0] = std::move(out);
+    }
+    return sqb_return(v, args[0]);
+}
+
+SQInteger array_filter(HSQUIRRELVM v) {
+    SQObjectPtr self(stack_get(v, 1)), func(stack_get(v, 2));
+    SQObjectPtr res(SQArray::Create(sqb_ss(v), 0));
+    for (SQInteger i = 0; i < _array(self)->Size(); i++) {
+        SQObjectPtr args[2] = {SQObjectPtr(i), sq_realval(_array(self)->_values[(size_t)i])};
+        SQObjectPtr out;
+        if (!sqb_call(v, func, self, args, 2, out)) return SQ_ERROR;
+        if (!sq_isfalse(out)) _array(res)->_values.push_back(args[1]);
+    }
+    return sqb_return(v, res);
+}
+
+SQInteger array_find(HSQUIRRELVM v) {
+    SQObjectPtr self(stack_get(v, 1)), needle(stack_get(v, 2));
+    for (SQInteger i = 0; i < _array(self)->Size(); i++) {
+        SQObjectPtr item(sq_realval(_array(self)->_values[(size_t)i]));
+        bool eq = false;
+        if (!v->IsEqual(needle, item, eq)) return SQ_ERROR;
+        if (eq) return sqb_return(v, SQObjectPtr(i));
+    }
+    return 0;
+}
+
+}  // namespace
+
+const SQRegFunction sq_array_delegate_funcs[] = {
+    {"len", array_len, 1, "a"},
+    {"append", array_append, 2, "a"},
+    {"push", array_append, 2, "a"},
+    {"extend", array_extend, 2, "aa"},
+    {"pop", array_pop, 1, "a"},
+    {"top", array_top, 1, "a"},
+    {"insert", array_insert, 3, "an"},
+    {"remove", array_remove, 2, "an"},
+    {"resize", array_resize, -2, "an"},
+    {"reverse", array_reverse, 1, "a"},
+    {"sort", sqb_array_sort, -1, "ac"},
+    {"slice", array_slice, -2, "ann"},
+    {"weakref", sqb_default_weakref, 1, nullptr},
+    {"tostring", sqb_default_tostring, 1, "."},
+    {"clear", array_clear, 1, "a"},
+    {"map", array_map, 2, "ac"},
+    {"apply", array_apply, 2, "ac"},
+    {"reduce", array_reduce, 2, "ac"},
+    {"filter", array_filter, 2, "ac"},
+    {"find", array_find, 2, "a."},
+    {nullptr, nullptr, 0, nullptr}};

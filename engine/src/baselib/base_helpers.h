@@ -1,0 +1,46 @@
+// Helpers shared by the base library's natives (globals and default delegates).
+#pragma once
+
+#include "vm/vm.h"
+
+// Builds one native closure from a registration entry (name, parameter count and type mask).
+SQNativeClosure *sqb_make_native(SQSharedState *ss, const SQRegFunction &reg);
+
+// Compiles a type mask ("tsn|p", spaces ignored) into one _RT_ bit set per parameter.
+// Returns false on an unknown letter.
+bool sqb_compile_typemask(const SQChar *mask, std::vector<SQInteger> &out);
+
+// Pushes o (copied first: o may live in the stack that grows) and returns 1, the native
+// convention for "one return value".
+inline SQInteger sqb_return(HSQUIRRELVM v, const SQObjectPtr &o) {
+    SQObjectPtr copy(o);
+    v->Push(copy);
+    return 1;
+}
+
+inline SQSharedState *sqb_ss(HSQUIRRELVM v) { return v->_sharedstate; }
+
+// Integer value of a number argument (floats truncate toward zero, saturating).
+SQInteger sqb_float_to_int(SQFloat f);
+inline SQInteger sqb_toint(const SQObject &o) {
+    return sqtype(o) == OT_FLOAT ? sqb_float_to_int(_float(o)) : _integer(o);
+}
+
+// Lenient string to number conversion: leading blanks, a sign and a decimal number are
+// read, the rest is ignored. False when no digits start the text (after blanks and sign).
+// base: 10 reads decimals with fraction and exponent; 2..36 reads integer digits only.
+bool sqb_str_to_integer(const SQChar *s, SQInteger len, SQInteger base, SQInteger &out);
+bool sqb_str_to_float(const SQChar *s, SQInteger len, SQFloat &out);
+
+// Calls func with 'this' and nargs arguments; the result lands in res. The error handler is
+// not run. False on error (the error is in v->_lasterror).
+bool sqb_call(HSQUIRRELVM v, const SQObjectPtr &func, const SQObjectPtr &thisobj, const SQObjectPtr *args,
+              SQInteger nargs, SQObjectPtr &res);
+
+// Pushes onto v the table {func, src, line, locals} describing call level `level` of target
+// (0 = the innermost frame), or null past the last frame. Returns 1.
+SQInteger sqb_push_stackinfos(HSQUIRRELVM v, HSQUIRRELVM target, SQInteger level);
+
+// Natives every delegate shares.
+SQInteger sqb_default_tostring(HSQUIRRELVM v);
+SQInteger sqb_default_weakref(HSQUIRRELVM v);
