@@ -1,0 +1,139 @@
+// Array methods under hostile input: inconsistent or mutating comparators, absurd sizes.
+#include <gtest/gtest.h>
+
+#include <squirrel.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// A VM whose print output is collected; run() executes a script and returns what it printed,
+// or "error: <message>" when it raised.
+class ScriptVM : public ::testing::Test {
+protected:
+    static std::string out_;
+
+    static void collect(HSQUIRRELVM, const SQChar *fmt, ...) {
+        char buf[4096];
+        va_list ap;
+        va_start(ap, fmt);
+        vsnprintf(buf, sizeof buf, fmt, ap);
+        va_end(ap);
+        out_ += buf;
+    }
+
+    void SetUp() override {
+        v_ = sq_open(1024);
+        sq_setprintfunc(v_, collect, collect);
+    }
+    void TearDown() override { sq_close(v_); }
+
+    std::string run(const std::string &src) {
+        out_.clear();
+        SQInteger top = sq_gettop(v_);
+        if (SQ_FAILED(sq_compilebuffer(v_, src.c_str(), (SQInteger)src.size(), "test", SQFalse))) {
+            sq_settop(v_, top);
+            return "compile error";
+        }
+        sq_pushroottable(v_);
+        if (SQ_FAILED(sq_call(v_, 1, SQFalse, SQFalse))) {
+            sq_getlasterror(v_);
+            const SQChar *msg = "?";
+            sq_getstring(v_, -1, &msg);
+            out_ += std::string("error: ") + msg;
+        }
+        sq_settop(v_, top);
+        return out_;
+    }
+
+    HSQUIRRELVM v_ = nullptr;
+};
+
+std::string ScriptVM::out_;
+
+// 300 distinct values in scrambled order; after sorting with `cmp` the array must still hold
+// exactly them (checked by sorting a copy naturally).
+std::string sort_with(const char *cmp) {
+    return std::string(
+               "local a = []; for (local i = 0; i < 300; i++) a.push((i * 7919) % 300);\n"
+               "local seed = 17;\n"
+               "function rnd() { seed = (seed * 1103515245 + 12345) % 2147483648; return seed; }\n"
+               "a.sort(") +
+           cmp +
+           ");\n"
+           "local b = clone a; b.sort();\n"
+           "local ok = true; foreach (i, x in b) if (x != i) ok = false;\n"
+           "print(a.len() + \" \" + ok);\n";
+}
+
+TEST_F(ScriptVM, SortSurvivesInconsistentComparators) {
+    const char *comparators[] = {
+        "@(x, y) 1",
+        "@(x, y) -1",
+        "@(x, y) rnd() % 3 - 1",
+        "@(x, y) (x + y) % 3 - 1",
+        "@(x, y) x > 150 ? y <=> x : x <=> y",
+        "@(x, y) 0.5",
+    };
+    for (const char *cmp : comparators) EXPECT_EQ(run(sort_with(cmp)), "300 true") << cmp;
+}
+
+TEST_F(ScriptVM, SortWithComparatorThatChangesTheArray) {
+    const char *comparators[] = {
+        "function(x, y) { a.clear(); return x <=> y; }",
+        "function(x, y) { a.push(x); return x <=> y; }",
+        "function(x, y) { if (a.len()) a.remove(0); return x <=> y; }",
+        "function(x, y) { a.resize(1000, -1); return x <=> y; }",
+    };
+    for (const char *cmp : comparators) EXPECT_EQ(run(sort_with(cmp)), "300 true") << cmp;
+}
+
+TEST_F(ScriptVM, SortIsStable) {
+    EXPECT_EQ(run("local r = []; for (local i = 0; i < 200; i++) r.push([(i * 13) % 5, i]);\n"
+                  "r.sort(@(x, y) x[0] <=> y[0]);\n"
+                  "local ok = true;\n"
+                  "for (local i = 1; i < r.len(); i++)\n"
+                  "  if (r[i-1][0] > r[i][0] || (r[i-1][0] == r[i][0] && r[i-1][1] > r[i][1])) ok = false;\n"
+                  "print(ok);"),
+              "true");
+}
+
+TEST_F(ScriptVM, FailedSortLeavesTheArrayAsItWas) {
+    EXPECT_EQ(run("local a = []; for (local i = 0; i < 100; i++) a.push(99 - i);\n"
+                  "local n = 0;\n"
+                  "try { a.sort(function(x, y) { if (++n == 150) throw \"stop\"; return x <=> y; }); }\n"
+                  "catch (e) print(e + \" \");\n"
+                  "local ok = true; foreach (i, x in a) if (x != 99 - i) ok = false;\n"
+                  "print(ok);"),
+              "stop true");
+}
+
+TEST_F(ScriptVM, AbsurdSizesRaiseErrors) {
+    struct Case {
+        const char *src;
+        const char *expected;  // nullptr: any error
+    };
+    const Case cases[] = {
+        {"array(-1)", nullptr},
+        {"array(1 << 40)", "error: out of memory"},
+        {"array(1 << 40, 0)", "error: out of memory"},
+        {"[1].resize(-1)", nullptr},
+        {"[1].resize(1 << 40)", "error: out of memory"},
+        {"local a = [1, 2]; a.resize(-5, 0)", nullptr},
+    };
+    for (const Case &c : cases) {
+        std::string got = run(c.src);
+        if (c.expected) {
+            EXPECT_EQ(got, c.expected) << c.src;
+        } else {
+            EXPECT_EQ(got.rfind("error: ", 0), 0u) << c.src << " gave: " << got;
+        }
+    }
+    // The VM is still usable afterwards.
+    EXPECT_EQ(run("local a = array(3, 1); a.resize(5); print(a.len());"), "5");
+}
+
+}  // namespace

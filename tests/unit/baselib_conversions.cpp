@@ -1,0 +1,125 @@
+// String to number conversion edges and type-mask parsing of the base library.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "baselib/base_helpers.h"
+
+namespace {
+
+constexpr SQInteger kMax = std::numeric_limits<SQInteger>::max();
+constexpr SQInteger kMin = std::numeric_limits<SQInteger>::min();
+
+struct IntCase {
+    const char *text;
+    SQInteger base;
+    bool ok;
+    SQInteger value;
+};
+
+TEST(BaselibStringToInteger, LenientPrefixSaturationAndBases) {
+    const IntCase cases[] = {
+        {"42", 10, true, 42},
+        {" \t\n 7", 10, true, 7},
+        {"+8", 10, true, 8},
+        {"-17xyz", 10, true, -17},
+        {"5e", 10, true, 5},          // exponent without digits is not part of the number
+        {"1.5e+2", 10, true, 150},
+        {"+.5", 10, true, 0},
+        {"9223372036854775807", 10, true, kMax},
+        {"-9223372036854775808", 10, true, kMin},
+        {"99999999999999999999", 10, true, kMax},
+        {"-99999999999999999999", 10, true, kMin},
+        {"1e30", 10, true, kMax},
+        {"-1e30", 10, true, kMin},
+        {"0x1F", 10, true, 0},
+        {"", 10, false, 0},
+        {"-", 10, false, 0},
+        {".", 10, false, 0},
+        {"e5", 10, false, 0},
+        {"inf", 10, false, 0},
+        {"nan", 10, false, 0},
+        {"+ 1", 10, false, 0},
+        {"ff", 16, true, 255},
+        {" -0x10", 16, true, -16},
+        {"0x", 16, true, 0},           // the 0 is read, the x ends the number
+        {"z", 36, true, 35},
+        {"102", 2, true, 2},
+        {"2", 2, false, 0},
+        {"ffffffffffffffffffff", 16, true, kMax},
+    };
+    for (const IntCase &c : cases) {
+        SQInteger out = -12345;
+        bool ok = sqb_str_to_integer(c.text, (SQInteger)std::strlen(c.text), c.base, out);
+        EXPECT_EQ(ok, c.ok) << '"' << c.text << "\" base " << c.base;
+        if (ok && c.ok) { EXPECT_EQ(out, c.value) << '"' << c.text << "\" base " << c.base; }
+    }
+}
+
+TEST(BaselibStringToInteger, StopsAtTheGivenLength) {
+    // Strings may hold NULs: the length, not the terminator, bounds the scan.
+    const char text[] = "12\0" "34";
+    SQInteger out = 0;
+    ASSERT_TRUE(sqb_str_to_integer(text, 5, 10, out));
+    EXPECT_EQ(out, 12);
+    ASSERT_TRUE(sqb_str_to_integer("123456", 3, 10, out));
+    EXPECT_EQ(out, 123);
+}
+
+TEST(BaselibStringToFloat, LenientPrefixAndLimits) {
+    struct FloatCase {
+        const char *text;
+        bool ok;
+        double value;
+    };
+    const FloatCase cases[] = {
+        {"3.75", true, 3.75}, {"2.", true, 2.0}, {".5", true, 0.5}, {"-2.5e1x", true, -25.0},
+        {"5e", true, 5.0},    {"1,5", true, 1.0}, {"0x1F", true, 0.0}, {".e1", false, 0},
+        {"", false, 0},       {"abc", false, 0},
+    };
+    for (const FloatCase &c : cases) {
+        SQFloat out = -1;
+        bool ok = sqb_str_to_float(c.text, (SQInteger)std::strlen(c.text), out);
+        EXPECT_EQ(ok, c.ok) << '"' << c.text << '"';
+        if (ok && c.ok) { EXPECT_FLOAT_EQ(out, (SQFloat)c.value) << '"' << c.text << '"'; }
+    }
+    SQFloat big = 0;
+    ASSERT_TRUE(sqb_str_to_float("1e999", 5, big));
+    EXPECT_TRUE(std::isinf(big));
+}
+
+TEST(BaselibFloatToInteger, TruncatesAndSaturates) {
+    EXPECT_EQ(sqb_float_to_int(2.9f), 2);
+    EXPECT_EQ(sqb_float_to_int(-2.9f), -2);
+    EXPECT_EQ(sqb_float_to_int(1e30f), kMax);
+    EXPECT_EQ(sqb_float_to_int(-1e30f), kMin);
+    EXPECT_EQ(sqb_float_to_int(std::numeric_limits<SQFloat>::infinity()), kMax);
+    EXPECT_EQ(sqb_float_to_int(std::numeric_limits<SQFloat>::quiet_NaN()), 0);
+}
+
+TEST(BaselibTypemask, ParsesAlternativesAndSpaces) {
+    std::vector<SQInteger> m;
+    ASSERT_TRUE(sqb_compile_typemask("tsn|p", m));
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0], _RT_TABLE);
+    EXPECT_EQ(m[1], _RT_STRING);
+    EXPECT_EQ(m[2], _RT_INTEGER | _RT_FLOAT | _RT_USERPOINTER);
+
+    ASSERT_TRUE(sqb_compile_typemask("c x|y|t", m));
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0], _RT_CLOSURE | _RT_NATIVECLOSURE);
+    EXPECT_EQ(m[1], _RT_INSTANCE | _RT_CLASS | _RT_TABLE);
+
+    ASSERT_TRUE(sqb_compile_typemask(".c|o", m));
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0], -1);
+    EXPECT_EQ(m[1], _RT_CLOSURE | _RT_NATIVECLOSURE | _RT_NULL);
+
+    EXPECT_FALSE(sqb_compile_typemask("tq", m));
+    EXPECT_FALSE(sqb_compile_typemask("t|", m));
+    EXPECT_FALSE(sqb_compile_typemask("|t", m));
+}
+
+}  // namespace
