@@ -205,6 +205,9 @@ SQHash sq_hashstring(const SQChar *s, size_t len);
 // Keys compare by type and value (1, 1.0, true and "1" are four keys; objects by identity).
 // Get, GetStr and Next(false, ...) yield the referent of a stored weak reference (sq_realval).
 
+// The hash a table uses for a key (sq_gethash reports it).
+SQHash sq_hashkey(const SQObject &key);
+
 struct SQDelegable : SQCollectable {
     struct SQTable *_delegate = nullptr;  // owned reference; change it with SetDelegate
     // Fails (returns false) when the new delegate would create a cycle.

@@ -51,6 +51,8 @@ SQInteger PowerOfTwoAtLeast(SQInteger n) {
 
 }  // namespace
 
+SQHash sq_hashkey(const SQObject &key) { return HashKey(key); }
+
 // --- delegation ------------------------------------------------------------------------------
 
 bool SQDelegable::SetDelegate(SQTable *m) {

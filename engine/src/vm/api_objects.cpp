@@ -1,0 +1,785 @@
+// The object half of the C API: creating values, reading them back, and the operations on
+// tables, arrays, classes, closures and raw object handles.
+#include "objects/sharedstate.h"
+#include "vm/vm.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+inline SQSharedState *SS(HSQUIRRELVM v) { return v->_sharedstate; }
+
+// The stack value at idx if it has type t; otherwise raises "wrong argument type".
+#define GET_TYPED(v, idx, t, o)                                       \
+    SQObjectPtr &o = stack_get(v, idx);                               \
+    if (sqtype(o) != (t)) return sq_throwerror(v, "wrong argument type")
+
+SQUserPointer TypeTagOf(const SQObject &o, bool &ok) {
+    ok = true;
+    switch (sqtype(o)) {
+    case OT_USERDATA: return _userdata(o)->_typetag;
+    case OT_CLASS: return _class(o)->_typetag;
+    case OT_INSTANCE: return _instance(o)->_class->_typetag;
+    default: ok = false; return nullptr;
+    }
+}
+
+}  // namespace
+
+// --- creation --------------------------------------------------------------------------------
+
+SQUserPointer sq_newuserdata(HSQUIRRELVM v, SQUnsignedInteger size) {
+    if (size > (SQUnsignedInteger)SQ_MAX_STRING_LEN) sq_throw_oom();
+    SQUserData *ud = SQUserData::Create(SS(v), (SQInteger)size);
+    v->Push(SQObjectPtr(ud));
+    return (SQUserPointer)ud->_val;
+}
+
+void sq_newtable(HSQUIRRELVM v) { v->Push(SQObjectPtr(SQTable::Create(SS(v), 0))); }
+
+void sq_newtableex(HSQUIRRELVM v, SQInteger initialcapacity) {
+    v->Push(SQObjectPtr(SQTable::Create(SS(v), initialcapacity)));
+}
+
+void sq_newarray(HSQUIRRELVM v, SQInteger size) { v->Push(SQObjectPtr(SQArray::Create(SS(v), size))); }
+
+void sq_newclosure(HSQUIRRELVM v, SQFUNCTION func, SQUnsignedInteger nfreevars) {
+    SQNativeClosure *nc = SQNativeClosure::Create(SS(v), func, (SQInteger)nfreevars);
+    SQObjectPtr ncp(nc);
+    for (SQUnsignedInteger i = 0; i < nfreevars; i++) {  // the top value becomes free variable 0
+        nc->_outervalues[i] = v->Top();
+        v->Pop();
+    }
+    v->Push(ncp);
+}
+
+SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar *typemask) {
+    SQObjectPtr &o = stack_get(v, -1);
+    if (sqtype(o) != OT_NATIVECLOSURE) return sq_throwerror(v, "native closure expected");
+    if (!sq_setnativeparamscheck(_nativeclosure(o), nparamscheck, typemask))
+        return sq_throwerror(v, "invalid typemask");
+    return SQ_OK;
+}
+
+SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx) {
+    SQObjectPtr &o = stack_get(v, idx);
+    if (sqtype(o) != OT_CLOSURE && sqtype(o) != OT_NATIVECLOSURE)
+        return sq_throwerror(v, "the target is not a closure");
+    SQObjectPtr &env = stack_get(v, -1);
+    if (sqtype(env) != OT_TABLE && sqtype(env) != OT_CLASS && sqtype(env) != OT_INSTANCE)
+        return sq_throwerror(v, "invalid environment");
+    SQWeakRef *w = _refcounted(env)->GetWeakRef(sqtype(env));
+    SQObjectPtr ret;
+    if (sqtype(o) == OT_CLOSURE) {
+        SQClosure *c = _closure(o)->Clone();
+        ret = c;
+        w->_uiRef++;
+        if (c->_env && --c->_env->_uiRef == 0) c->_env->Release();
+        c->_env = w;
+    } else {
+        SQNativeClosure *c = _nativeclosure(o)->Clone();
+        ret = c;
+        w->_uiRef++;
+        if (c->_env && --c->_env->_uiRef == 0) c->_env->Release();
+        c->_env = w;
+    }
+    v->Pop();
+    v->Push(ret);
+    return SQ_OK;
+}
+
+SQRESULT sq_setclosureroot(HSQUIRRELVM v, SQInteger idx) {
+    SQObjectPtr &c = stack_get(v, idx);
+    SQObjectPtr &t = stack_get(v, -1);
+    if (sqtype(c) != OT_CLOSURE || sqtype(t) != OT_TABLE) return sq_throwerror(v, "invalid type");
+    _closure(c)->SetRoot(_table(t)->GetWeakRef(OT_TABLE));
+    v->Pop();
+    return SQ_OK;
+}
+
+SQRESULT sq_getclosureroot(HSQUIRRELVM v, SQInteger idx) {
+    SQObjectPtr &c = stack_get(v, idx);
+    if (sqtype(c) != OT_CLOSURE) return sq_throwerror(v, "closure expected");
+    SQClosure *cl = _closure(c);
+    v->Push(cl->_root ? SQObjectPtr(cl->_root->_obj) : SQObjectPtr());
+    return SQ_OK;
+}
+
+void sq_pushstring(HSQUIRRELVM v, const SQChar *s, SQInteger len) {
+    if (!s) { v->Push(SQObjectPtr()); return; }
+    v->Push(SQObjectPtr(SS(v)->Str(s, len)));
+}
+void sq_pushfloat(HSQUIRRELVM v, SQFloat f) { v->Push(SQObjectPtr(f)); }
+void sq_pushinteger(HSQUIRRELVM v, SQInteger n) { v->Push(SQObjectPtr(n)); }
+void sq_pushbool(HSQUIRRELVM v, SQBool b) { v->Push(SQObjectPtr(b != 0)); }
+void sq_pushuserpointer(HSQUIRRELVM v, SQUserPointer p) { v->Push(SQObjectPtr(p)); }
+void sq_pushnull(HSQUIRRELVM v) { v->Push(SQObjectPtr()); }
+void sq_pushthread(HSQUIRRELVM v, HSQUIRRELVM thread) { v->Push(SQObjectPtr(thread)); }
+
+// --- inspection ------------------------------------------------------------------------------
+
+SQObjectType sq_gettype(HSQUIRRELVM v, SQInteger idx) { return sqtype(stack_get(v, idx)); }
+
+SQRESULT sq_typeof(HSQUIRRELVM v, SQInteger idx) {
+    SQObjectPtr o = stack_get(v, idx), res;
+    if (!v->TypeOf(o, res)) return SQ_ERROR;
+    v->Push(res);
+    return SQ_OK;
+}
+
+SQInteger sq_getsize(HSQUIRRELVM v, SQInteger idx) {
+    SQObjectPtr &o = stack_get(v, idx);
+    switch (sqtype(o)) {
+    case OT_STRING: return _string(o)->_len;
+    case OT_TABLE: return _table(o)->CountUsed();
+    case OT_ARRAY: return _array(o)->Size();
+    case OT_USERDATA: return _userdata(o)->_size;
+    case OT_INSTANCE: return _instance(o)->_class->_udsize;
+    case OT_CLASS: return _class(o)->_udsize;
+    default: return sq_throwerror(v, "type not supported");
+    }
+}
+
+SQHash sq_gethash(HSQUIRRELVM v, SQInteger idx) { return sq_hashkey(stack_get(v, idx)); }
+
+SQRESULT sq_getbase(HSQUIRRELVM v, SQInteger idx) {
+    GET_TYPED(v, idx, OT_CLASS, o);
+    SQClass *b = _class(o)->_base;
+    v->Push(b ? SQObjectPtr(b) : SQObjectPtr());
+    return SQ_OK;
+}
+
+SQBool sq_instanceof(HSQUIRRELVM v) {
+    SQObjectPtr &inst = stack_get(v, -2);
+    SQObjectPtr &cl = stack_get(v, -1);
+    if (sqtype(inst) != OT_INSTANCE || sqtype(cl) != OT_CLASS) {
+        sq_throwerror(v, "invalid param type");
+        return SQFalse;
+    }
+    return _instance(inst)->InstanceOf(_class(cl)) ? SQTrue : SQFalse;
+}
+
+SQRESULT sq_tostring(HSQUIRRELVM v, SQInteger idx) {
+    SQObjectPtr o = stack_get(v, idx), res;
+    if (!v->ToString(o, res)) return SQ_ERROR;
+    v->Push(res);
+    return SQ_OK;
+}
+
+void sq_tobool(HSQUIRRELVM v, SQInteger idx, SQBool *b) { *b = sq_isfalse(stack_get(v, idx)) ? SQFalse : SQTrue; }
+
+SQRESULT sq_getstring(HSQUIRRELVM v, SQInteger idx, const SQChar **c) {
+    GET_TYPED(v, idx, OT_STRING, o);
+    *c = _stringval(o);
+    return SQ_OK;
+}
+
+SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger *i) {
+    SQObjectPtr &o = stack_get(v, idx);
+    if (sq_isnumeric(o)) { *i = tointeger(o); return SQ_OK; }
+    if (sqtype(o) == OT_BOOL) { *i = _integer(o) ? 1 : 0; return SQ_OK; }
+    return sq_throwerror(v, "wrong argument type");
+}
+
+SQRESULT sq_getfloat(HSQUIRRELVM v, SQInteger idx, SQFloat *f) {
+    SQObjectPtr &o = stack_get(v, idx);
+    if (sq_isnumeric(o)) { *f = tofloat(o); return SQ_OK; }
+    return sq_throwerror(v, "wrong argument type");
+}
+
+SQRESULT sq_getbool(HSQUIRRELVM v, SQInteger idx, SQBool *b) {
+    GET_TYPED(v, idx, OT_BOOL, o);
+    *b = _integer(o) ? SQTrue : SQFalse;
+    return SQ_OK;
+}
+
+SQRESULT sq_getthread(HSQUIRRELVM v, SQInteger idx, HSQUIRRELVM *thread) {
+    GET_TYPED(v, idx, OT_THREAD, o);
+    *thread = _thread(o);
+    return SQ_OK;
+}
+
+SQRESULT sq_getuserpointer(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p) {
+    GET_TYPED(v, idx, OT_USERPOINTER, o);
+    *p = _userpointer(o);
+    return SQ_OK;
+}
+
+SQRESULT sq_getuserdata(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p, SQUserPointer *typetag) {
+    GET_TYPED(v, idx, OT_USERDATA, o);
+    *p = _userdataval(o);
+    if (typetag) *typetag = _userdata(o)->_typetag;
+    return SQ_OK;
+}
+
+SQRESULT sq_settypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag) {
+    SQObjectPtr &o = stack_get(v, idx);
+    switch (sqtype(o)) {
+    case OT_USERDATA: _userdata(o)->_typetag = typetag; return SQ_OK;
+    case OT_CLASS: _class(o)->_typetag = typetag; return SQ_OK;
+    default: return sq_throwerror(v, "invalid object type");
+    }
+}
+
+SQRESULT sq_gettypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer *typetag) {
+    bool ok;
+    SQUserPointer t = TypeTagOf(stack_get(v, idx), ok);
+    if (!ok) return sq_throwerror(v, "invalid object type");
+    *typetag = t;
+    return SQ_OK;
+}
+
+void sq_setreleasehook(HSQUIRRELVM v, SQInteger idx, SQRELEASEHOOK hook) {
+    SQObjectPtr &o = stack_get(v, idx);
+    switch (sqtype(o)) {
+    case OT_USERDATA: _userdata(o)->_hook = hook; break;
+    case OT_INSTANCE: _instance(o)->_hook = hook; break;
+    case OT_CLASS: _class(o)->_hook = hook; break;
+    default: break;
+    }
+}
+
+SQChar *sq_getscratchpad(HSQUIRRELVM v, SQInteger minsize) { return SS(v)->GetScratchPad(minsize); }
+
+SQRESULT sq_getclosureinfo(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger *nparams, SQUnsignedInteger *nfreevars) {
+    SQObjectPtr &o = stack_get(v, idx);
+    if (sqtype(o) == OT_CLOSURE) {
+        SQFunctionProto *p = _closure(o)->_function;
+        *nparams = (SQUnsignedInteger)p->_parameters.size();
+        *nfreevars = (SQUnsignedInteger)p->_outervalues.size();
+        return SQ_OK;
+    }
+    if (sqtype(o) == OT_NATIVECLOSURE) {
+        *nparams = (SQUnsignedInteger)_nativeclosure(o)->_nparamscheck;
+        *nfreevars = (SQUnsignedInteger)_nativeclosure(o)->_noutervalues;
+        return SQ_OK;
+    }
+    return sq_throwerror(v, "the object is not a closure");
+}
+
+SQRESULT sq_getclosurename(HSQUIRRELVM v, SQInteger idx) {
+    SQObjectPtr &o = stack_get(v, idx);
+    if (sqtype(o) == OT_CLOSURE) { v->Push(SQObjectPtr(_closure(o)->_function->_name)); return SQ_OK; }
+    if (sqtype(o) == OT_NATIVECLOSURE) { v->Push(SQObjectPtr(_nativeclosure(o)->_name)); return SQ_OK; }
+    return sq_throwerror(v, "the target is not a closure");
+}
+
+SQRESULT sq_setnativeclosurename(HSQUIRRELVM v, SQInteger idx, const SQChar *name) {
+    SQObjectPtr &o = stack_get(v, idx);
+    if (sqtype(o) != OT_NATIVECLOSURE) return sq_throwerror(v, "the object is not a nativeclosure");
+    _nativeclosure(o)->_name = SS(v)->Str(name);
+    return SQ_OK;
+}
+
+// --- classes and instances -------------------------------------------------------------------
+
+SQRESULT sq_setinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer p) {
+    SQObjectPtr &o = stack_get(v, idx);
+    if (sqtype(o) != OT_INSTANCE) return sq_throwerror(v, "the object is not a class instance");
+    _instance(o)->_userpointer = p;
+    return SQ_OK;
+}
+
+SQRESULT sq_getinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p, SQUserPointer typetag) {
+    SQObjectPtr &o = stack_get(v, idx);
+    if (sqtype(o) != OT_INSTANCE) return sq_throwerror(v, "the object is not a class instance");
+    SQInstance *inst = _instance(o);
+    if (typetag) {
+        SQClass *c = inst->_class;
+        while (c && c->_typetag != typetag) c = c->_base;
+        if (!c) return sq_throwerror(v, "invalid type tag");
+    }
+    *p = inst->_userpointer;
+    return SQ_OK;
+}
+
+SQRESULT sq_setclassudsize(HSQUIRRELVM v, SQInteger idx, SQInteger udsize) {
+    SQObjectPtr &o = stack_get(v, idx);
+    if (sqtype(o) != OT_CLASS) return sq_throwerror(v, "the object is not a class");
+    if (_class(o)->_locked) return sq_throwerror(v, "the class is locked");
+    if (udsize < 0 || udsize > SQ_MAX_STRING_LEN) return sq_throwerror(v, "invalid size");
+    _class(o)->_udsize = udsize;
+    return SQ_OK;
+}
+
+SQRESULT sq_newclass(HSQUIRRELVM v, SQBool hasbase) {
+    SQClass *base = nullptr;
+    SQObjectPtr hold;
+    if (hasbase) {
+        hold = stack_get(v, -1);
+        if (sqtype(hold) != OT_CLASS) return sq_throwerror(v, "invalid base type");
+        base = _class(hold);
+        v->Pop();
+    }
+    v->Push(SQObjectPtr(SQClass::Create(SS(v), base)));
+    return SQ_OK;
+}
+
+SQRESULT sq_createinstance(HSQUIRRELVM v, SQInteger idx) {
+    GET_TYPED(v, idx, OT_CLASS, o);
+    v->Push(SQObjectPtr(_class(o)->CreateInstance()));
+    return SQ_OK;
+}
+
+SQRESULT sq_setattributes(HSQUIRRELVM v, SQInteger idx) {
+    GET_TYPED(v, idx, OT_CLASS, o);
+    SQClass *c = _class(o);
+    SQObjectPtr key = stack_get(v, -2), val = stack_get(v, -1), old;
+    if (sqtype(key) == OT_NULL) {
+        old = c->_attributes;
+        c->_attributes = val;
+    } else if (!c->GetAttributes(key, old) || !c->SetAttributes(key, val)) {
+        return sq_throwerror(v, "wrong index");
+    }
+    v->Pop(2);
+    v->Push(old);
+    return SQ_OK;
+}
+
+SQRESULT sq_getattributes(HSQUIRRELVM v, SQInteger idx) {
+    GET_TYPED(v, idx, OT_CLASS, o);
+    SQClass *c = _class(o);
+    SQObjectPtr &key = stack_get(v, -1);
+    SQObjectPtr attrs;
+    if (sqtype(key) == OT_NULL) attrs = c->_attributes;
+    else if (!c->GetAttributes(key, attrs)) return sq_throwerror(v, "wrong index");
+    v->Pop();
+    v->Push(attrs);
+    return SQ_OK;
+}
+
+SQRESULT sq_getclass(HSQUIRRELVM v, SQInteger idx) {
+    GET_TYPED(v, idx, OT_INSTANCE, o);
+    v->Push(SQObjectPtr(_instance(o)->_class));
+    return SQ_OK;
+}
+
+void sq_weakref(HSQUIRRELVM v, SQInteger idx) {
+    SQObjectPtr o = stack_get(v, idx);
+    if (ISREFCOUNTED(sqtype(o))) v->Push(SQObjectPtr(_refcounted(o)->GetWeakRef(sqtype(o))));
+    else v->Push(o);
+}
+
+SQRESULT sq_getdefaultdelegate(HSQUIRRELVM v, SQObjectType t) {
+    SQSharedState *ss = SS(v);
+    switch (t) {
+    case OT_TABLE: v->Push(ss->_table_default_delegate); break;
+    case OT_ARRAY: v->Push(ss->_array_default_delegate); break;
+    case OT_STRING: v->Push(ss->_string_default_delegate); break;
+    case OT_INTEGER: case OT_FLOAT: v->Push(ss->_number_default_delegate); break;
+    case OT_GENERATOR: v->Push(ss->_generator_default_delegate); break;
+    case OT_CLOSURE: case OT_NATIVECLOSURE: v->Push(ss->_closure_default_delegate); break;
+    case OT_THREAD: v->Push(ss->_thread_default_delegate); break;
+    case OT_CLASS: v->Push(ss->_class_default_delegate); break;
+    case OT_INSTANCE: v->Push(ss->_instance_default_delegate); break;
+    case OT_WEAKREF: v->Push(ss->_weakref_default_delegate); break;
+    default: return sq_throwerror(v, "the type doesn't have a default delegate");
+    }
+    return SQ_OK;
+}
+
+static SQClass *HandleClass(const SQObject &o) {
+    if (sqtype(o) == OT_CLASS) return _class(o);
+    if (sqtype(o) == OT_INSTANCE) return _instance(o)->_class;
+    return nullptr;
+}
+
+SQRESULT sq_getmemberhandle(HSQUIRRELVM v, SQInteger idx, HSQMEMBERHANDLE *handle) {
+    SQClass *c = HandleClass(stack_get(v, idx));
+    if (!c) return sq_throwerror(v, "wrong type");
+    SQObjectPtr key = stack_get(v, -1), pos;
+    if (!c->_members->Get(key, pos)) return sq_throwerror(v, "wrong index");
+    handle->_static = _isfield(pos) ? SQFalse : SQTrue;
+    handle->_index = _member_idx(pos);
+    v->Pop();
+    return SQ_OK;
+}
+
+// The slot a member handle designates on a class or an instance, or null if it is out of range.
+static SQObjectPtr *HandleSlot(const SQObject &self, const HSQMEMBERHANDLE *h) {
+    SQClass *c = HandleClass(self);
+    if (!c || h->_index < 0) return nullptr;
+    size_t i = (size_t)h->_index;
+    if (h->_static) return i < c->_methods.size() ? &c->_methods[i].val : nullptr;
+    if (sqtype(self) == OT_INSTANCE) {
+        SQInstance *inst = _instance(self);
+        return h->_index < inst->_nvalues ? &inst->_values[i] : nullptr;
+    }
+    return i < c->_defaultvalues.size() ? &c->_defaultvalues[i].val : nullptr;
+}
+
+SQRESULT sq_getbyhandle(HSQUIRRELVM v, SQInteger idx, const HSQMEMBERHANDLE *handle) {
+    SQObjectPtr *slot = HandleSlot(stack_get(v, idx), handle);
+    if (!slot) return sq_throwerror(v, "wrong index");
+    v->Push(SQObjectPtr(sq_realval(*slot)));
+    return SQ_OK;
+}
+
+SQRESULT sq_setbyhandle(HSQUIRRELVM v, SQInteger idx, const HSQMEMBERHANDLE *handle) {
+    SQObjectPtr *slot = HandleSlot(stack_get(v, idx), handle);
+    if (!slot) return sq_throwerror(v, "wrong index");
+    *slot = stack_get(v, -1);
+    v->Pop();
+    return SQ_OK;
+}
+
+// --- roots -----------------------------------------------------------------------------------
+
+void sq_pushroottable(HSQUIRRELVM v) { v->Push(v->_roottable); }
+void sq_pushregistrytable(HSQUIRRELVM v) { v->Push(SS(v)->_registry); }
+void sq_pushconsttable(HSQUIRRELVM v) { v->Push(SS(v)->_consts); }
+
+SQRESULT sq_setroottable(HSQUIRRELVM v) {
+    SQObjectPtr &o = stack_get(v, -1);
+    if (sqtype(o) != OT_TABLE && sqtype(o) != OT_NULL) return sq_throwerror(v, "invalid type");
+    v->_roottable = o;
+    v->Pop();
+    return SQ_OK;
+}
+
+SQRESULT sq_setconsttable(HSQUIRRELVM v) {
+    SQObjectPtr &o = stack_get(v, -1);
+    if (sqtype(o) != OT_TABLE) return sq_throwerror(v, "invalid type, expected table");
+    SS(v)->_consts = o;
+    v->Pop();
+    return SQ_OK;
+}
+
+// --- slots -----------------------------------------------------------------------------------
+
+SQRESULT sq_newslot(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) {
+    SQObjectPtr self = stack_get(v, idx);
+    if (sqtype(self) != OT_TABLE && sqtype(self) != OT_CLASS) return sq_throwerror(v, "invalid parameter type");
+    SQObjectPtr key = stack_get(v, -2), val = stack_get(v, -1);
+    if (sqtype(key) == OT_NULL) return sq_throwerror(v, "null is not a valid key");
+    bool ok = v->NewSlot(self, key, val, bstatic != 0);
+    v->Pop(2);
+    return ok ? SQ_OK : SQ_ERROR;
+}
+
+SQRESULT sq_deleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval) {
+    SQObjectPtr self = stack_get(v, idx);
+    SQObjectPtr key = stack_get(v, -1), res;
+    if (sqtype(key) == OT_NULL) return sq_throwerror(v, "null is not a valid key");
+    if (!v->DeleteSlot(self, key, res)) { v->Pop(); return SQ_ERROR; }
+    v->Pop();
+    if (pushval) v->Push(res);
+    return SQ_OK;
+}
+
+SQRESULT sq_set(HSQUIRRELVM v, SQInteger idx) {
+    SQObjectPtr self = stack_get(v, idx);
+    SQObjectPtr key = stack_get(v, -2), val = stack_get(v, -1);
+    bool ok = v->Set(self, key, val, -1);
+    v->Pop(2);
+    return ok ? SQ_OK : SQ_ERROR;
+}
+
+SQRESULT sq_get(HSQUIRRELVM v, SQInteger idx) {
+    SQObjectPtr self = stack_get(v, idx);
+    SQObjectPtr key = stack_get(v, -1), res;
+    bool ok = v->Get(self, key, res, 0, -1);
+    v->Pop();
+    if (!ok) return SQ_ERROR;
+    v->Push(res);
+    return SQ_OK;
+}
+
+SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx) {
+    SQObjectPtr self = stack_get(v, idx);
+    SQObjectPtr key = stack_get(v, -1), res;
+    bool found = false;
+    switch (sqtype(self)) {
+    case OT_TABLE: found = _table(self)->Get(key, res); break;
+    case OT_CLASS: found = _class(self)->Get(key, res); break;
+    case OT_INSTANCE: found = _instance(self)->Get(key, res); break;
+    case OT_ARRAY:
+        if (!sq_isnumeric(key)) { v->Pop(); return sq_throwerror(v, "invalid index type for an array"); }
+        found = _array(self)->Get(tointeger(key), res);
+        break;
+    default:
+        v->Pop();
+        return sq_throwerror(v, "rawget works only on array/table/instance and class");
+    }
+    v->Pop();
+    if (!found) return sq_throwerror(v, "the index doesn't exist");
+    v->Push(res);
+    return SQ_OK;
+}
+
+SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx) {
+    SQObjectPtr self = stack_get(v, idx);
+    SQObjectPtr key = stack_get(v, -2), val = stack_get(v, -1);
+    v->Pop(2);
+    if (sqtype(key) == OT_NULL) return sq_throwerror(v, "null key");
+    switch (sqtype(self)) {
+    case OT_TABLE: _table(self)->NewSlot(key, val); return SQ_OK;
+    case OT_CLASS: _class(self)->NewSlot(SS(v), key, val, false); return SQ_OK;  // locked: silently kept
+    case OT_INSTANCE:
+        if (_instance(self)->Set(key, val)) return SQ_OK;
+        return sq_throwerror(v, "the index doesn't exist");
+    case OT_ARRAY:
+        if (!sq_isnumeric(key)) return sq_throwerror(v, "invalid index type for an array");
+        if (_array(self)->Set(tointeger(key), val)) return SQ_OK;
+        return sq_throwerror(v, "index out of range");
+    default: return sq_throwerror(v, "rawset works only on array/table/class and instance");
+    }
+}
+
+SQRESULT sq_rawdeleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval) {
+    SQObjectPtr self = stack_get(v, idx);
+    if (sqtype(self) != OT_TABLE) return sq_throwerror(v, "rawdeleteslot works only on tables");
+    SQObjectPtr key = stack_get(v, -1), old;
+    v->Pop();
+    if (sqtype(key) == OT_NULL) return sq_throwerror(v, "null key");
+    _table(self)->Get(key, old);
+    _table(self)->Remove(key);
+    if (pushval) v->Push(old);
+    return SQ_OK;
+}
+
+static SQRESULT NewMember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic, bool raw) {
+    SQObjectPtr self = stack_get(v, idx);
+    if (sqtype(self) != OT_CLASS) return sq_throwerror(v, "new member only works with classes");
+    SQObjectPtr key = stack_get(v, -3), val = stack_get(v, -2), attrs = stack_get(v, -1);
+    if (sqtype(key) == OT_NULL) return sq_throwerror(v, "null key");
+    bool ok = v->NewSlotA(self, key, val, attrs, bstatic != 0, raw);
+    v->Pop(3);
+    return ok ? SQ_OK : SQ_ERROR;
+}
+
+SQRESULT sq_newmember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) { return NewMember(v, idx, bstatic, false); }
+SQRESULT sq_rawnewmember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) { return NewMember(v, idx, bstatic, true); }
+
+// --- arrays ----------------------------------------------------------------------------------
+
+SQRESULT sq_arrayappend(HSQUIRRELVM v, SQInteger idx) {
+    GET_TYPED(v, idx, OT_ARRAY, o);
+    SQObjectPtr arr = o;
+    _array(arr)->Append(stack_get(v, -1));
+    v->Pop();
+    return SQ_OK;
+}
+
+SQRESULT sq_arraypop(HSQUIRRELVM v, SQInteger idx, SQBool pushval) {
+    GET_TYPED(v, idx, OT_ARRAY, o);
+    SQObjectPtr arr = o;
+    SQArray *a = _array(arr);
+    if (a->Size() == 0) return sq_throwerror(v, "empty array");
+    SQObjectPtr last = a->Top();
+    a->Pop();
+    if (pushval) v->Push(SQObjectPtr(sq_realval(last)));
+    return SQ_OK;
+}
+
+SQRESULT sq_arrayresize(HSQUIRRELVM v, SQInteger idx, SQInteger newsize) {
+    GET_TYPED(v, idx, OT_ARRAY, o);
+    if (newsize < 0) return sq_throwerror(v, "negative size");
+    _array(o)->Resize(newsize);
+    return SQ_OK;
+}
+
+SQRESULT sq_arrayreverse(HSQUIRRELVM v, SQInteger idx) {
+    GET_TYPED(v, idx, OT_ARRAY, o);
+    std::vector<SQObjectPtr> &vals = _array(o)->_values;
+    std::reverse(vals.begin(), vals.end());
+    return SQ_OK;
+}
+
+SQRESULT sq_arrayremove(HSQUIRRELVM v, SQInteger idx, SQInteger itemidx) {
+    GET_TYPED(v, idx, OT_ARRAY, o);
+    if (!_array(o)->Remove(itemidx)) return sq_throwerror(v, "index out of range");
+    return SQ_OK;
+}
+
+SQRESULT sq_arrayinsert(HSQUIRRELVM v, SQInteger idx, SQInteger destpos) {
+    GET_TYPED(v, idx, OT_ARRAY, o);
+    SQObjectPtr arr = o;
+    bool ok = _array(arr)->Insert(destpos, stack_get(v, -1));
+    v->Pop();
+    return ok ? SQ_OK : sq_throwerror(v, "index out of range");
+}
+
+// --- delegates, clones, free variables, iteration ---------------------------------------------
+
+SQRESULT sq_setdelegate(HSQUIRRELVM v, SQInteger idx) {
+    SQObjectPtr self = stack_get(v, idx);
+    SQObjectPtr mt = stack_get(v, -1);
+    if (sqtype(self) != OT_TABLE && sqtype(self) != OT_USERDATA) return sq_throwerror(v, "wrong type");
+    if (sqtype(mt) != OT_TABLE && sqtype(mt) != OT_NULL) return sq_throwerror(v, "wrong type");
+    if (!_delegable(self)->SetDelegate(sqtype(mt) == OT_TABLE ? _table(mt) : nullptr))
+        return sq_throwerror(v, "delagate cycle");
+    v->Pop();
+    return SQ_OK;
+}
+
+SQRESULT sq_getdelegate(HSQUIRRELVM v, SQInteger idx) {
+    SQObjectPtr &self = stack_get(v, idx);
+    if (sqtype(self) != OT_TABLE && sqtype(self) != OT_USERDATA) return sq_throwerror(v, "wrong type");
+    SQTable *d = _delegable(self)->_delegate;
+    v->Push(d ? SQObjectPtr(d) : SQObjectPtr());
+    return SQ_OK;
+}
+
+SQRESULT sq_clone(HSQUIRRELVM v, SQInteger idx) {
+    SQObjectPtr o = stack_get(v, idx), res;
+    if (!v->Clone(o, res)) return SQ_ERROR;
+    v->Push(res);
+    return SQ_OK;
+}
+
+SQRESULT sq_setfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval) {
+    SQObjectPtr self = stack_get(v, idx);
+    SQObjectPtr val = stack_get(v, -1);
+    if (sqtype(self) == OT_CLOSURE) {
+        SQClosure *c = _closure(self);
+        if (nval >= c->_function->_outervalues.size()) return sq_throwerror(v, "invalid free var index");
+        SQObjectPtr &ov = c->_outervalues[nval];
+        if (sqtype(ov) == OT_OUTER) *_outer(ov)->_valptr = val;
+        else ov = val;
+    } else if (sqtype(self) == OT_NATIVECLOSURE) {
+        SQNativeClosure *c = _nativeclosure(self);
+        if (nval >= (SQUnsignedInteger)c->_noutervalues) return sq_throwerror(v, "invalid free var index");
+        c->_outervalues[nval] = val;
+    } else {
+        return sq_throwerror(v, "invalid closure");
+    }
+    v->Pop();
+    return SQ_OK;
+}
+
+const SQChar *sq_getfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval) {
+    SQObjectPtr self = stack_get(v, idx);
+    if (sqtype(self) == OT_CLOSURE) {
+        SQClosure *c = _closure(self);
+        SQFunctionProto *p = c->_function;
+        if (nval >= p->_outervalues.size()) return nullptr;
+        const SQObjectPtr &ov = c->_outervalues[nval];
+        v->Push(sqtype(ov) == OT_OUTER ? SQObjectPtr(*_outer(ov)->_valptr) : ov);
+        const SQObjectPtr &name = p->_outervalues[nval]._name;
+        return sqtype(name) == OT_STRING ? _stringval(name) : "";
+    }
+    if (sqtype(self) == OT_NATIVECLOSURE) {
+        SQNativeClosure *c = _nativeclosure(self);
+        if (nval >= (SQUnsignedInteger)c->_noutervalues) return nullptr;
+        v->Push(c->_outervalues[nval]);
+        return "@NATIVE";
+    }
+    return nullptr;
+}
+
+SQRESULT sq_next(HSQUIRRELVM v, SQInteger idx) {
+    SQObjectPtr o = stack_get(v, idx);
+    SQObjectPtr refpos = stack_get(v, -1), key, val;
+    SQInteger r;
+    switch (sqtype(o)) {
+    case OT_TABLE: r = _table(o)->Next(false, refpos, key, val); break;
+    case OT_ARRAY: r = _array(o)->Next(refpos, key, val); break;
+    case OT_STRING: r = _string(o)->Next(refpos, key, val); break;
+    case OT_CLASS: r = _class(o)->Next(refpos, key, val); break;
+    default: return sq_throwerror(v, "cannot iterate the object");
+    }
+    if (r < 0) return SQ_ERROR;
+    stack_get(v, -1) = SQObjectPtr(r);
+    v->Push(key);
+    v->Push(val);
+    return SQ_OK;
+}
+
+SQRESULT sq_getweakrefval(HSQUIRRELVM v, SQInteger idx) {
+    SQObjectPtr &o = stack_get(v, idx);
+    if (sqtype(o) != OT_WEAKREF) return sq_throwerror(v, "the object must be a weakref");
+    v->Push(SQObjectPtr(_weakref(o)->_obj));
+    return SQ_OK;
+}
+
+SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx) {
+    SQObjectPtr o = stack_get(v, idx);
+    switch (sqtype(o)) {
+    case OT_TABLE: _table(o)->Clear(); return SQ_OK;
+    case OT_ARRAY: _array(o)->Resize(0); return SQ_OK;
+    default: return sq_throwerror(v, "clear only works on table and array");
+    }
+}
+
+// --- raw object handles ----------------------------------------------------------------------
+
+SQRESULT sq_getstackobj(HSQUIRRELVM v, SQInteger idx, HSQOBJECT *po) {
+    *po = stack_get(v, idx);
+    return SQ_OK;
+}
+
+void sq_pushobject(HSQUIRRELVM v, HSQOBJECT obj) { v->Push(SQObjectPtr(obj)); }
+
+// Host references live in a table of the shared state (object -> count), a GC root.
+void sq_addref(HSQUIRRELVM v, HSQOBJECT *po) {
+    if (!ISREFCOUNTED(sqtype(*po))) return;
+    SQTable *refs = _table(SS(v)->_refs_table);
+    SQObjectPtr key(*po), n;
+    SQInteger count = refs->Get(key, n) ? _integer(n) : 0;
+    refs->NewSlot(key, SQObjectPtr(count + 1));
+}
+
+SQBool sq_release(HSQUIRRELVM v, HSQOBJECT *po) {
+    if (!ISREFCOUNTED(sqtype(*po))) return SQTrue;
+    SQTable *refs = _table(SS(v)->_refs_table);
+    SQObjectPtr key(*po), n;
+    if (!refs->Get(key, n)) return SQTrue;
+    SQInteger count = _integer(n) - 1;
+    if (count > 0) {
+        refs->Set(key, SQObjectPtr(count));
+        return SQFalse;
+    }
+    sq_resetobject(po);
+    refs->Remove(key);
+    return SQTrue;
+}
+
+SQUnsignedInteger sq_getrefcount(HSQUIRRELVM v, HSQOBJECT *po) {
+    if (!ISREFCOUNTED(sqtype(*po))) return 0;
+    SQObjectPtr n;
+    return _table(SS(v)->_refs_table)->Get(SQObjectPtr(*po), n) ? (SQUnsignedInteger)_integer(n) : 0;
+}
+
+void sq_resetobject(HSQOBJECT *po) {
+    po->_type = OT_NULL;
+    po->_unVal.pUserPointer = nullptr;
+}
+
+const SQChar *sq_objtostring(const HSQOBJECT *o) { return sqtype(*o) == OT_STRING ? _stringval(*o) : nullptr; }
+
+SQBool sq_objtobool(const HSQOBJECT *o) { return sqtype(*o) == OT_BOOL && _integer(*o) ? SQTrue : SQFalse; }
+
+SQInteger sq_objtointeger(const HSQOBJECT *o) { return sq_isnumeric(*o) ? tointeger(*o) : 0; }
+
+SQFloat sq_objtofloat(const HSQOBJECT *o) { return sq_isnumeric(*o) ? tofloat(*o) : SQFloat(0); }
+
+SQUserPointer sq_objtouserpointer(const HSQOBJECT *o) {
+    return sqtype(*o) == OT_USERPOINTER ? _userpointer(*o) : nullptr;
+}
+
+SQRESULT sq_getobjtypetag(const HSQOBJECT *o, SQUserPointer *typetag) {
+    bool ok;
+    SQUserPointer t = TypeTagOf(*o, ok);
+    if (!ok) return SQ_ERROR;
+    *typetag = t;
+    return SQ_OK;
+}
+
+// --- GC and memory ---------------------------------------------------------------------------
+
+SQInteger sq_collectgarbage(HSQUIRRELVM v) { return SS(v)->CollectGarbage(v); }
+
+SQRESULT sq_resurrectunreachable(HSQUIRRELVM v) {
+    SQObjectPtr arr;
+    SS(v)->ResurrectUnreachable(v, arr);
+    v->Push(arr);
+    return SQ_OK;
+}
+
+void *sq_malloc(SQUnsignedInteger size) { return std::malloc((size_t)size); }
+
+void *sq_realloc(void *p, SQUnsignedInteger, SQUnsignedInteger newsize) { return std::realloc(p, (size_t)newsize); }
+
+void sq_free(void *p, SQUnsignedInteger) { std::free(p); }
