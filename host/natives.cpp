@@ -24,9 +24,18 @@ SQInteger pausefunc(HSQUIRRELVM v) {
     return 0;
 }
 
+namespace {
+
+// Only integers and floats are bounds (a bool is not, whatever the fetch accepts).
+bool numberAt2(HSQUIRRELVM v) {
+    return sq_gettop(v) >= 2 && (sq_gettype(v, 2) & SQOBJECT_NUMERIC);
+}
+
+} // namespace
+
 SQInteger randInt(HSQUIRRELVM v) {
     SQInteger n = 0;
-    if (sq_gettop(v) < 2 || SQ_FAILED(sq_getinteger(v, 2, &n))) return sq_throwerror(v, "randInt: bad bound");
+    if (!numberAt2(v) || SQ_FAILED(sq_getinteger(v, 2, &n))) return sq_throwerror(v, "randInt: bad bound");
     if (n == 0) return sq_throwerror(v, "randInt: bound is zero");
     const SQInteger draw = std::rand();
     sq_pushinteger(v, draw % n);
@@ -37,7 +46,7 @@ SQInteger randInt(HSQUIRRELVM v) {
 // it at most m: fmod is exact, and a zero remainder means the bound itself.
 SQInteger randFloat(HSQUIRRELVM v) {
     SQFloat m = 0;
-    if (sq_gettop(v) < 2 || SQ_FAILED(sq_getfloat(v, 2, &m))) return sq_throwerror(v, "randFloat: bad bound");
+    if (!numberAt2(v) || SQ_FAILED(sq_getfloat(v, 2, &m))) return sq_throwerror(v, "randFloat: bad bound");
     if (m <= 0) return sq_throwerror(v, "randFloat: bound not positive");
     const double x = static_cast<SQFloat>(std::rand());
     const double max = m;

@@ -108,6 +108,13 @@ CASES = [
          + typed("setglobal.nut", CLEAR + "set")
          + typed("getglobal.nut", CLEAR + "left by setglobal")
          + quit_()),
+    Case("runs that fail leave the root table as this", [Out(P)]
+         + typed("runtime_error.nut", CLEAR + RUNTIME_ERROR_REPORT)
+         + typed("compile_error.nut",
+                 CLEAR + "compile_error.nut line = (2) column = (21) : error expression expected\n")
+         + typed("folder", CLEAR)
+         + typed("this_is_root.nut", CLEAR + "this is root: true")
+         + quit_()),
     Case("a script replacing clear does not change the shell's clearing", [Out(P)]
          + typed("calls_clear.nut", CLEAR + "a" + CLEAR + "b")
          + typed("replace_clear.nut", CLEAR + "replaced")
