@@ -40,9 +40,9 @@ RANDOM_BOUNDS = (
     "ranges ok\n"
     "integer float\n"
     + "randInt: bound is zero\n" * 2
-    + "randInt: bad bound\n" * 4
+    + "randInt: bad bound\n" * 5
     + "randFloat: bound not positive\n" * 2
-    + "randFloat: bad bound\n" * 3)
+    + "randFloat: bad bound\n" * 4)
 
 
 def random_line(text):
