@@ -138,6 +138,25 @@ struct SQObjectPtr : public SQObject {
         __Release(tOld, vOld);
         return *this;
     }
+    // NOTE: assignment from each object pointer; without these, `p = SQTable::Create(...)` would
+    // silently pick operator=(bool). Other pointer types do not convert.
+#define SQ_OBJPTR_ASSIGN(T) \
+    SQObjectPtr &operator=(T *x) { return *this = SQObjectPtr(x); }
+    SQ_OBJPTR_ASSIGN(struct SQTable)
+    SQ_OBJPTR_ASSIGN(struct SQClass)
+    SQ_OBJPTR_ASSIGN(struct SQInstance)
+    SQ_OBJPTR_ASSIGN(struct SQArray)
+    SQ_OBJPTR_ASSIGN(struct SQClosure)
+    SQ_OBJPTR_ASSIGN(struct SQNativeClosure)
+    SQ_OBJPTR_ASSIGN(struct SQOuter)
+    SQ_OBJPTR_ASSIGN(struct SQGenerator)
+    SQ_OBJPTR_ASSIGN(struct SQString)
+    SQ_OBJPTR_ASSIGN(struct SQUserData)
+    SQ_OBJPTR_ASSIGN(struct SQWeakRef)
+    SQ_OBJPTR_ASSIGN(struct SQVM)
+    SQ_OBJPTR_ASSIGN(struct SQFunctionProto)
+#undef SQ_OBJPTR_ASSIGN
+    template <class T> SQObjectPtr &operator=(T *) = delete;
     // Scalar assignment without a temporary.
     SQObjectPtr &operator=(SQInteger i) { Null(); _type = OT_INTEGER; _unVal.nInteger = i; return *this; }
     SQObjectPtr &operator=(SQFloat f) { Null(); _type = OT_FLOAT; _unVal.pUserPointer = nullptr; _unVal.fFloat = f; return *this; }

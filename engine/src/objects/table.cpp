@@ -43,7 +43,7 @@ inline bool IsTomb(const SQTable::Node &n) { return sqtype(n.key) == OT_NULL && 
 SQInteger PowerOfTwoAtLeast(SQInteger n) {
     SQInteger s = kMinNodes;
     while (s < n) {
-        if (s > (SQInteger(1) << 40)) sq_throw_oom();
+        if (s > SQ_MAX_ARRAY_SIZE) sq_throw_oom();
         s <<= 1;
     }
     return s;
