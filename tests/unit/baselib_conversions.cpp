@@ -1,4 +1,4 @@
-// String to number conversion edges and type-mask parsing of the base library.
+// String to number conversion edges of the base library.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -97,29 +97,6 @@ TEST(BaselibFloatToInteger, TruncatesAndSaturates) {
     EXPECT_EQ(sqb_float_to_int(-1e30f), kMin);
     EXPECT_EQ(sqb_float_to_int(std::numeric_limits<SQFloat>::infinity()), kMax);
     EXPECT_EQ(sqb_float_to_int(std::numeric_limits<SQFloat>::quiet_NaN()), 0);
-}
-
-TEST(BaselibTypemask, ParsesAlternativesAndSpaces) {
-    std::vector<SQInteger> m;
-    ASSERT_TRUE(sqb_compile_typemask("tsn|p", m));
-    ASSERT_EQ(m.size(), 3u);
-    EXPECT_EQ(m[0], _RT_TABLE);
-    EXPECT_EQ(m[1], _RT_STRING);
-    EXPECT_EQ(m[2], _RT_INTEGER | _RT_FLOAT | _RT_USERPOINTER);
-
-    ASSERT_TRUE(sqb_compile_typemask("c x|y|t", m));
-    ASSERT_EQ(m.size(), 2u);
-    EXPECT_EQ(m[0], _RT_CLOSURE | _RT_NATIVECLOSURE);
-    EXPECT_EQ(m[1], _RT_INSTANCE | _RT_CLASS | _RT_TABLE);
-
-    ASSERT_TRUE(sqb_compile_typemask(".c|o", m));
-    ASSERT_EQ(m.size(), 2u);
-    EXPECT_EQ(m[0], -1);
-    EXPECT_EQ(m[1], _RT_CLOSURE | _RT_NATIVECLOSURE | _RT_NULL);
-
-    EXPECT_FALSE(sqb_compile_typemask("tq", m));
-    EXPECT_FALSE(sqb_compile_typemask("t|", m));
-    EXPECT_FALSE(sqb_compile_typemask("|t", m));
 }
 
 }  // namespace

@@ -6,10 +6,6 @@
 // Builds one native closure from a registration entry (name, parameter count and type mask).
 SQNativeClosure *sqb_make_native(SQSharedState *ss, const SQRegFunction &reg);
 
-// Compiles a type mask ("tsn|p", spaces ignored) into one _RT_ bit set per parameter.
-// Returns false on an unknown letter.
-bool sqb_compile_typemask(const SQChar *mask, std::vector<SQInteger> &out);
-
 // Pushes o (copied first: o may live in the stack that grows) and returns 1, the native
 // convention for "one return value".
 inline SQInteger sqb_return(HSQUIRRELVM v, const SQObjectPtr &o) {

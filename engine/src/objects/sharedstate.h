@@ -75,7 +75,6 @@ struct SQSharedState {
 };
 
 // Builds a table of natives (used for the default delegates and the base library).
-// NOTE: defined by the base library (baselib/delegates.cpp).
 SQTable *sq_createdelegate(SQSharedState *ss, const SQRegFunction *funcs);
 
 // Parses a parameter typemask ("tsn|p", "." any) into one _RT_ mask per parameter (-1: any);
