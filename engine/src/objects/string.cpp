@@ -49,9 +49,16 @@ SQInteger SQString::Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjec
 SQStringTable::SQStringTable() { Resize(256); _slotused = 0; }
 
 SQStringTable::~SQStringTable() {
-    // Strings still referenced from outside outlive the state: detach them.
-    for (SQUnsignedInteger i = 0; i < _numofslots; i++)
-        for (SQString *s = _strings[i]; s; s = s->_next) s->_sharedstate = nullptr;
+    // Unreferenced strings go; those still referenced from outside outlive the state, detached.
+    for (SQUnsignedInteger i = 0; i < _numofslots; i++) {
+        SQString *s = _strings[i];
+        while (s) {
+            SQString *nx = s->_next;
+            s->_sharedstate = nullptr;
+            if (s->_uiRef == 0) { s->~SQString(); std::free(s); }
+            s = nx;
+        }
+    }
     std::free(_strings);
     _strings = nullptr;
     _numofslots = 0;

@@ -1,0 +1,136 @@
+// Lifetimes: array size limits, cycle collection, freeing deep structures, classes and instances.
+#include "objects_fixture.h"
+
+namespace {
+
+using Lifetime = ObjectsTest;
+
+TEST_F(Lifetime, AbsurdArraySizesRaiseOutOfMemory) {
+    EXPECT_THROW(SQArray::Create(ss, -1), std::bad_alloc);
+    EXPECT_THROW(SQArray::Create(ss, SQ_MAX_ARRAY_SIZE + 1), std::bad_alloc);
+    SQObjectPtr a(SQArray::Create(ss, 3));
+    EXPECT_THROW(_array(a)->Resize(-1), std::bad_alloc);
+    EXPECT_THROW(_array(a)->Resize(SQ_MAX_ARRAY_SIZE + 1), std::bad_alloc);
+    EXPECT_EQ(_array(a)->Size(), 3);
+    EXPECT_FALSE(_array(a)->Insert(4, I(1)));
+    EXPECT_TRUE(_array(a)->Insert(3, I(1)));
+    EXPECT_FALSE(_array(a)->Remove(-1));
+    EXPECT_THROW(SQTable::Create(ss, -5), std::bad_alloc);
+    EXPECT_THROW(SQUserData::Create(ss, -1), std::bad_alloc);
+}
+
+TEST_F(Lifetime, CollectorFreesCyclesAndKeepsWhatTheRootsReach) {
+    SQObjectPtr a(SQTable::Create(ss, 0)), b(SQTable::Create(ss, 0));
+    _table(a)->NewSlot(S("b"), b);
+    _table(b)->NewSlot(S("a"), a);
+    SQObjectPtr kept(SQArray::Create(ss, 0));
+    _array(kept)->Append(SQObjectPtr(SQTable::Create(ss, 0)));
+    _table(ss->_registry)->NewSlot(S("kept"), kept);
+    SQObjectPtr wa(_table(a)->GetWeakRef(OT_TABLE)), wk(_array(kept)->GetWeakRef(OT_ARRAY));
+    a.Null();
+    b.Null();
+    kept.Null();
+    EXPECT_EQ(sqtype(_weakref(wa)->_obj), OT_TABLE);  // the cycle keeps itself alive
+    SQInteger before = ChainLength();
+    EXPECT_EQ(ss->CollectGarbage(nullptr), 2);
+    EXPECT_EQ(sqtype(_weakref(wa)->_obj), OT_NULL);
+    EXPECT_EQ(sqtype(_weakref(wk)->_obj), OT_ARRAY);
+    EXPECT_EQ(ChainLength(), before - 2);
+    EXPECT_EQ(ss->CollectGarbage(nullptr), 0);
+}
+
+TEST_F(Lifetime, UnreachableObjectsCanBeResurrectedForInspection) {
+    SQObjectPtr a(SQArray::Create(ss, 0));
+    _array(a)->Append(a);
+    a.Null();
+    SQObjectPtr found;
+    ss->ResurrectUnreachable(nullptr, found);
+    ASSERT_EQ(sqtype(found), OT_ARRAY);
+    EXPECT_EQ(_array(found)->Size(), 1);
+    found.Null();
+    EXPECT_EQ(ss->CollectGarbage(nullptr), 1);
+    ss->ResurrectUnreachable(nullptr, found);
+    EXPECT_EQ(sqtype(found), OT_NULL);
+}
+
+// A million nested tables and arrays: freeing and marking them must not use the C stack per level.
+TEST_F(Lifetime, DeepStructuresFreeAndMarkWithoutRecursion) {
+    const int depth = 1000000;
+    SQObjectPtr head(SQTable::Create(ss, 0));
+    SQObjectPtr cur = head;
+    SQObjectPtr next = S("next");
+    for (int i = 0; i < depth; i++) {
+        SQObjectPtr n = (i & 1) ? SQObjectPtr(SQTable::Create(ss, 0)) : SQObjectPtr(SQArray::Create(ss, 0));
+        if (sqtype(cur) == OT_TABLE) _table(cur)->NewSlot(next, n);
+        else _array(cur)->Append(n);
+        cur = n;
+    }
+    cur.Null();
+    SQInteger before = ChainLength();
+    _table(ss->_registry)->NewSlot(S("head"), head);
+    EXPECT_EQ(ss->CollectGarbage(nullptr), 0);
+    _table(ss->_registry)->Remove(S("head"));
+    head.Null();
+    EXPECT_EQ(ChainLength(), before - depth - 1);
+}
+
+TEST_F(Lifetime, ClassLockingAndMemberKinds) {
+    SQObjectPtr cls(SQClass::Create(ss, nullptr));
+    SQClass *c = _class(cls);
+    SQObjectPtr method(SQNativeClosure::Create(ss, nullptr, 0));
+    ASSERT_TRUE(c->NewSlot(ss, S("x"), I(1), false));
+    ASSERT_TRUE(c->NewSlot(ss, S("m"), method, false));
+    ASSERT_TRUE(c->NewSlot(ss, S("_tostring"), method, false));
+    SQObjectPtr v;
+    EXPECT_FALSE(c->_members->Exists(S("_tostring")));  // metamethods are not members
+    EXPECT_EQ(sqtype(c->_metamethods[MT_TOSTRING]), OT_NATIVECLOSURE);
+
+    SQObjectPtr inst(c->CreateInstance());
+    EXPECT_TRUE(c->_locked);
+    struct { const char *key; bool isstatic; bool method; bool allowed; } cases[] = {
+        {"x", false, false, false},   // replacing a field
+        {"y", false, false, false},   // adding a field
+        {"s", true, false, false},    // adding a static
+        {"m", false, true, true},     // replacing a method
+        {"m2", false, true, true},    // adding a method
+    };
+    for (auto &k : cases)
+        EXPECT_EQ(c->NewSlot(ss, S(k.key), k.method ? method : I(5), k.isstatic), k.allowed) << k.key;
+
+    SQInstance *in = _instance(inst);
+    ASSERT_TRUE(in->Get(S("x"), v));
+    EXPECT_EQ(_integer(v), 1);
+    EXPECT_TRUE(in->Set(S("x"), I(9)));
+    EXPECT_FALSE(in->Set(S("m"), I(9)));        // methods are not per-instance
+    EXPECT_FALSE(in->Set(S("nothere"), I(9)));
+    ASSERT_TRUE(c->Get(S("x"), v));
+    EXPECT_EQ(_integer(v), 1);                    // the default stays
+    SQObjectPtr copy(in->Clone(ss));
+    ASSERT_TRUE(_instance(copy)->Get(S("x"), v));
+    EXPECT_EQ(_integer(v), 9);
+
+    // A derived class copies the base's members and locks the base when instantiated.
+    SQObjectPtr base(SQClass::Create(ss, nullptr));
+    ASSERT_TRUE(_class(base)->NewSlot(ss, S("f"), I(3), false));
+    SQObjectPtr derived(SQClass::Create(ss, _class(base)));
+    ASSERT_TRUE(_class(derived)->Get(S("f"), v));
+    EXPECT_EQ(_integer(v), 3);
+    SQObjectPtr di(_class(derived)->CreateInstance());
+    EXPECT_TRUE(_class(base)->_locked);
+    EXPECT_TRUE(_instance(di)->InstanceOf(_class(base)));
+    EXPECT_FALSE(_instance(di)->InstanceOf(c));
+}
+
+TEST_F(Lifetime, ReleaseHooksRunOnceWhenTheLastReferenceGoes) {
+    static int calls;
+    calls = 0;
+    SQObjectPtr ud(SQUserData::Create(ss, 16));
+    _userdata(ud)->_hook = [](SQUserPointer, SQInteger size) -> SQInteger { calls++; return size; };
+    SQObjectPtr other = ud;
+    ud.Null();
+    EXPECT_EQ(calls, 0);
+    other.Null();
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
