@@ -217,7 +217,8 @@ def parse_args(argv):
     p.add_argument("--skip-int64", action="store_true",
                    help="skip cases named *int64* or using _intsize_ (32-bit integer targets)")
     p.add_argument("--timeout", type=float, default=10.0, help="seconds per case (default 10)")
-    p.add_argument("--jobs", type=int, default=os.cpu_count() or 2, help="cases run at once")
+    p.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 2),
+                   help="cases run at once (default: up to 4)")
     p.add_argument("-v", "--verbose", action="store_true", help="list passing cases too")
     opts = p.parse_intermixed_args(argv)
     program = os.path.abspath(opts.program)
