@@ -13,6 +13,14 @@ struct SQExceptionTrap {
 
 struct SQGenerator;
 
+// Returned by a native (through sq_suspendvm) to suspend the running thread.
+#define SQ_SUSPEND_FLAG -666
+// Nesting limit for calls that go through the C stack (natives, metamethods, nested runs).
+constexpr SQInteger SQ_MAX_NATIVE_CALLS = 100;
+// Limits of the script call stack: frames and value slots.
+constexpr SQInteger SQ_MAX_CALL_FRAMES = 2500000;
+constexpr SQInteger SQ_MAX_STACK_SLOTS = SQInteger(1) << 25;
+
 struct SQVM final : SQCollectable {
     struct CallInfo {
         const SQInstruction *_ip = nullptr;
@@ -25,7 +33,12 @@ struct SQVM final : SQCollectable {
         SQInt32 _target = -1;            // caller's register for the result
         SQInt32 _ncalls = 1;             // tail calls folded into this frame
         bool _root = false;              // entered from C (Call/Execute boundary)
+        bool _ctor = false;
+        bool _tailret = false;           // the caller returns this frame's result at once              // constructor run by a class call: returns 'this'
+        bool _genforeach = false;        // generator resumed by FOREACH: on its end, jump
+        SQInt32 _genjump = 0;            //   by this much in the caller
     };
+    enum ExecutionType { ET_CALL, ET_RESUME_GENERATOR, ET_RESUME_VM, ET_RESUME_THROW_VM };
 
     explicit SQVM(SQSharedState *ss);
     ~SQVM() override;
@@ -43,6 +56,50 @@ struct SQVM final : SQCollectable {
     bool CallMetaMethod(SQObjectPtr &closure, SQMetaMethod mm, SQInteger nparams, SQObjectPtr &outres);
     // Runs the error handler (or the default report) for the error e.
     void CallErrorHandler(SQObjectPtr &e);
+    // Runs script code: a call of closure (ET_CALL), the generator at stackbase
+    // (ET_RESUME_GENERATOR), or the suspended thread (ET_RESUME_*VM, value on top).
+    bool Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
+                 SQBool raiseerror, ExecutionType et = ET_CALL);
+    // Calls a native; suspend is set when it asked to suspend the thread.
+    bool CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr &retval,
+                    bool &suspend);
+    // Instantiates a class and runs its constructor with the nargs arguments at stackbase
+    // (the first is replaced by the new instance).
+    bool CallClass(SQClass *cls, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres);
+    // Sets up the frame of a script closure; false (error raised) on bad arguments or overflow.
+    bool StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInteger stackbase, bool tailcall);
+    // Calls a generator function: sets up its frame and saves it into a new generator.
+    bool MakeGenerator(SQClosure *closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &gen);
+    // Pushes/pops a call frame.
+    bool EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall);
+    void LeaveFrame();
+    // Free variables: the outer for stack slot idx (shared), and closing those at or above idx.
+    SQOuter *FindOuter(SQInteger idx);
+    void CloseOuters(SQInteger idx);
+    // Fixes open outers after the stack moved.
+    void RelocateOuters();
+    // Metamethod call helpers: look mm up on o and call it with o as this and the arguments.
+    bool CallMM1(const SQObjectPtr &o, SQMetaMethod mm, SQObjectPtr &res, bool &found);
+    bool CallMM2(const SQObjectPtr &o, SQMetaMethod mm, const SQObjectPtr &a1, SQObjectPtr &res, bool &found);
+    bool CallMM3(const SQObjectPtr &o, SQMetaMethod mm, const SQObjectPtr &a1, const SQObjectPtr &a2,
+                 SQObjectPtr &res, bool &found);
+    bool GetMetaMethodOf(const SQObjectPtr &o, SQMetaMethod mm, SQObjectPtr &closure);
+    // Step of foreach over o; see OP_FOREACH. res: 0 continue, 1 end, -1 error, 2 resumed generator.
+    int ForeachStep(const SQObjectPtr &o, SQInteger keyreg, SQInt32 jump);
+    // Default-delegate lookup (t.len(), "s".slice(), ...).
+    bool InvokeDefaultDelegate(const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &dest);
+    // 0: found, 1: no match, 2: error. Delegation and _get.
+    int FallBackGet(const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &dest);
+    int FallBackSet(const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val);
+    bool ArithMetaMethod(SQInteger op, const SQObjectPtr &o1, const SQObjectPtr &o2, SQObjectPtr &dest);
+    bool BitwiseOp(SQInteger op, SQObjectPtr &trg, const SQObjectPtr &o1, const SQObjectPtr &o2);
+    bool CompareOp(SQInteger op, const SQObjectPtr &o1, const SQObjectPtr &o2, SQObjectPtr &res);
+    bool NegOp(SQObjectPtr &trg, const SQObjectPtr &o);
+    bool StringCat(const SQObjectPtr &str, const SQObjectPtr &obj, SQObjectPtr &dest);
+    bool IncDec(SQObjectPtr &trg, const SQObjectPtr &o, SQInteger delta);
+    // Converts a value to its plain printed form without metamethods.
+    void ToStringRaw(const SQObjectPtr &o, SQObjectPtr &res);
+    bool InstanceOfOp(const SQObjectPtr &o1, const SQObjectPtr &o2, bool &res);
 
     // --- generic object operations (delegation, metamethods, default delegates) ------------
     // getflags: GETF_ROOTFALLBACK; selfidx: stack index of self, or -1.
@@ -75,7 +132,10 @@ struct SQVM final : SQCollectable {
     bool WakeUp(bool wakeupret, SQObjectPtr &retval, bool raiseerror, bool throwerror);
 
     // --- stack -------------------------------------------------------------------------------
-    void Push(const SQObjectPtr &o) { GrowStackIfNeeded(1); _stack[(size_t)_top++] = o; }
+    void Push(const SQObjectPtr &o) {
+        if ((size_t)_top >= _stack.size()) { SQObjectPtr c(o); GrowStackIfNeeded(1); _stack[(size_t)_top++] = std::move(c); }
+        else _stack[(size_t)_top++] = o;
+    }
     void Pop() { _stack[(size_t)--_top].Null(); }
     void Pop(SQInteger n) { for (SQInteger i = 0; i < n; i++) _stack[(size_t)--_top].Null(); }
     void Remove(SQInteger n);  // n: absolute index
@@ -106,6 +166,9 @@ struct SQVM final : SQCollectable {
     SQBool _suspended_root = SQFalse;
     SQInteger _suspended_target = -1;
     SQInteger _suspended_traps = 0;
+    SQObjectPtr _debughook_closure;
+    SQDEBUGHOOK _debughook_native = nullptr;
+    bool _oom = false;  // an out-of-memory error is being reported
 };
 
 // Index resolution for the C API: positive from the frame base (1 = first), negative from the top.

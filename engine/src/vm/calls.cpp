@@ -1,0 +1,172 @@
+// Calls: dispatch by callee type, native calls with parameter checks, class instantiation,
+// frame setup of script closures, and the error handler.
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "vm/generator.h"
+#include "vm/vm.h"
+
+bool SQVM::Call(SQObjectPtr &closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr &outres,
+                SQBool raiseerror) {
+    SQObjectPtr clo(closure);  // keep the callee alive even if its slot is overwritten
+    switch (sqtype(clo)) {
+    case OT_CLOSURE: {
+        SQObjectPtr tmp;
+        bool ok = Execute(clo, nparams, stackbase, tmp, raiseerror);
+        if (ok) outres = std::move(tmp);
+        return ok;
+    }
+    case OT_NATIVECLOSURE: {
+        bool suspend = false;
+        SQObjectPtr tmp;
+        bool ok = CallNative(_nativeclosure(clo), nparams, stackbase, tmp, suspend);
+        if (ok) outres = std::move(tmp);
+        return ok;
+    }
+    case OT_CLASS: {
+        SQObjectPtr tmp;
+        bool ok = CallClass(_class(clo), nparams, stackbase, tmp);
+        if (ok) outres = std::move(tmp);
+        return ok;
+    }
+    case OT_TABLE: case OT_USERDATA: case OT_INSTANCE: {
+        SQObjectPtr mm;
+        if (GetMetaMethodOf(clo, MT_CALL, mm)) {
+            // _call(obj, caller's this, args...)
+            GrowStackIfNeeded(nparams + 1);
+            SQInteger base = _top;
+            Push(clo);
+            for (SQInteger i = 0; i < nparams; i++) Push(SQObjectPtr(_stack[(size_t)(stackbase + i)]));
+            SQObjectPtr tmp;
+            bool ok = Call(mm, nparams + 1, base, tmp, raiseerror);
+            Pop(nparams + 1);
+            if (ok) outres = std::move(tmp);
+            return ok;
+        }
+        break;
+    }
+    default: break;
+    }
+    Raise_Error("attempt to call '%s'", sq_typename(clo));
+    return false;
+}
+
+bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr &retval,
+                      bool &suspend) {
+    suspend = false;
+    if (_nnativecalls + 1 > SQ_MAX_NATIVE_CALLS) { Raise_Error("Native stack overflow"); return false; }
+    SQInteger npc = nclosure->_nparamscheck;
+    if ((npc > 0 && npc != nargs) || (npc < 0 && nargs < -npc)) {
+        Raise_Error("wrong number of parameters");
+        return false;
+    }
+    SQInteger ntc = (SQInteger)nclosure->_typecheck.size();
+    if (ntc) {
+        SQInteger n = nargs < ntc ? nargs : ntc;
+        for (SQInteger i = 0; i < n; i++) {
+            SQInteger mask = nclosure->_typecheck[(size_t)i];
+            SQObjectType t = sqtype(_stack[(size_t)(newbase + i)]);
+            if (mask != -1 && !(t & mask)) {
+                Raise_ParamTypeError(i, mask, t);
+                return false;
+            }
+        }
+    }
+    SQObjectPtr keep(nclosure);
+    SQInteger nouters = nclosure->_noutervalues;
+    if (!EnterFrame(newbase, newbase + nargs + nouters, false)) return false;
+    ci->_closure = nclosure;
+    ci->_target = -1;
+    for (SQInteger i = 0; i < nouters; i++) _stack[(size_t)(newbase + nargs + i)] = nclosure->_outervalues[i];
+    if (nclosure->_env) _stack[(size_t)newbase] = nclosure->_env->_obj;
+    _nnativecalls++;
+    SQInteger ret;
+    try {
+        ret = nclosure->_function(this);
+    } catch (const std::bad_alloc &) {
+        Raise_Error("out of memory");
+        ret = SQ_ERROR;
+    } catch (const std::length_error &) {
+        Raise_Error("out of memory");
+        ret = SQ_ERROR;
+    }
+    _nnativecalls--;
+    if (ret == SQ_SUSPEND_FLAG) {
+        suspend = true;
+    } else if (ret < 0) {
+        LeaveFrame();
+        return false;
+    }
+    if (ret != 0 && _top > _stackbase) retval = _stack[(size_t)_top - 1];
+    else retval.Null();
+    LeaveFrame();
+    return true;
+}
+
+bool SQVM::CallClass(SQClass *cls, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres) {
+    SQObjectPtr keep(cls);
+    SQObjectPtr inst(cls->CreateInstance());
+    cls->Lock();
+    SQObjectPtr ctor;
+    if (cls->GetConstructor(ctor)) {
+        _stack[(size_t)stackbase] = inst;
+        SQObjectPtr tmp;
+        if (!Call(ctor, nargs, stackbase, tmp, SQFalse)) return false;
+    }
+    outres = std::move(inst);
+    return true;
+}
+
+bool SQVM::StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInteger stackbase, bool tailcall) {
+    SQFunctionProto *f = closure->_function;
+    SQInteger nparams = (SQInteger)f->_parameters.size();
+    if (f->_varparams && nparams > 1) {
+        const SQObjectPtr &last = f->_parameters.back();
+        if (sqtype(last) == OT_STRING && strcmp(_stringval(last), "vargv") == 0) nparams--;
+    }
+    SQInteger ndef = (SQInteger)f->_defaultparams.size();
+    if (nargs < nparams) {
+        if (nargs < nparams - ndef) { Raise_Error("wrong number of parameters"); return false; }
+    } else if (nargs > nparams && !f->_varparams) {
+        Raise_Error("wrong number of parameters");
+        return false;
+    }
+    SQInteger framesize = f->_stacksize;
+    SQInteger need = nparams + (f->_varparams ? 1 : 0);
+    if (framesize < need) framesize = need;
+    SQInteger used = nargs > need ? nargs : need;
+    if (!EnterFrame(stackbase, stackbase + framesize, tailcall)) return false;
+    SQObjectPtr *stk = _stack.data() + stackbase;
+    for (SQInteger i = nargs; i < nparams; i++) stk[i] = closure->_defaultparams[i - (nparams - ndef)];
+    if (f->_varparams) {
+        SQInteger nv = nargs > nparams ? nargs - nparams : 0;
+        SQArray *arr = SQArray::Create(_sharedstate, nv);
+        SQObjectPtr a(arr);
+        stk = _stack.data() + stackbase;
+        for (SQInteger i = 0; i < nv; i++) arr->_values[(size_t)i] = std::move(stk[nparams + i]);
+        stk[nparams] = std::move(a);
+        for (SQInteger i = nparams + 1; i < used; i++) stk[i].Null();
+        for (SQInteger i = used; i < framesize; i++) stk[i].Null();
+    } else {
+        for (SQInteger i = (nargs > nparams ? nargs : nparams); i < framesize; i++) stk[i].Null();
+    }
+    if (closure->_env) stk[0] = closure->_env->_obj;
+    ci->_closure = closure;
+    ci->_literals = f->_literals.data();
+    ci->_ip = f->_instructions.data();
+    ci->_target = target;
+    ci->_ctor = false;
+    return true;
+}
+
+void SQVM::CallErrorHandler(SQObjectPtr &error) {
+    if (sqtype(_errorhandler) == OT_NULL) return;
+    SQObjectPtr handler(_errorhandler), err(error), tmp;
+    SQObjectPtr saved(_lasterror);
+    Push(_roottable);
+    Push(err);
+    Call(handler, 2, _top - 2, tmp, SQFalse);
+    Pop(2);
+    _lasterror = saved;
+}

@@ -1,0 +1,109 @@
+// Debug interface: call stack inspection, locals of a frame, line numbers.
+#include "vm/vm.h"
+
+SQInteger SQFunctionProto::GetLine(const SQInstruction *curr) const {
+    if (_lineinfos.empty()) return 0;
+    SQInteger op = 0;
+    if (!_instructions.empty() && curr >= _instructions.data() && curr < _instructions.data() + _instructions.size())
+        op = curr - _instructions.data();
+    else
+        op = (SQInteger)_instructions.size();
+    SQInteger line = _lineinfos[0]._line;
+    for (const SQLineInfo &li : _lineinfos) {
+        if (li._op > op) break;
+        line = li._line;
+    }
+    return line;
+}
+
+const SQChar *SQFunctionProto::GetLocal(SQVM *v, SQUnsignedInteger stackbase, SQUnsignedInteger nseq,
+                                        SQUnsignedInteger nop) {
+    for (size_t i = _localvarinfos.size(); i-- > 0;) {
+        const SQLocalVarInfo &lv = _localvarinfos[i];
+        if (lv._start_op <= nop && lv._end_op >= nop) {
+            if (nseq == 0) {
+                v->Push(v->_stack[(size_t)(stackbase + lv._pos)]);
+                return sqtype(lv._name) == OT_STRING ? _stringval(lv._name) : "";
+            }
+            nseq--;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The frame 'level' steps below the innermost one and its stack base.
+SQVM::CallInfo *frame_at(HSQUIRRELVM v, SQUnsignedInteger level, SQInteger &base) {
+    if ((SQInteger)level >= v->_callsstacksize) return nullptr;
+    base = v->_stackbase;
+    SQInteger idx = v->_callsstacksize - 1;
+    for (SQUnsignedInteger i = 0; i < level; i++, idx--) base -= v->_callsstack[(size_t)idx]._prevstkbase;
+    return &v->_callsstack[(size_t)idx];
+}
+
+// Index of the instruction a frame is at (the one running or the call in progress).
+SQInteger current_op(const SQVM::CallInfo &c, SQFunctionProto *f) {
+    if (!c._ip) return 0;
+    SQInteger op = (c._ip - f->_instructions.data()) - 1;
+    if (op < 0 || op >= (SQInteger)f->_instructions.size()) op = (SQInteger)f->_instructions.size() - 1;
+    return op < 0 ? 0 : op;
+}
+
+}  // namespace
+
+SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos *si) {
+    SQInteger base;
+    if (level < 0) return SQ_ERROR;
+    SQVM::CallInfo *c = frame_at(v, (SQUnsignedInteger)level, base);
+    if (!c) return SQ_ERROR;
+    si->funcname = "unknown";
+    si->source = "NATIVE";
+    si->line = -1;
+    switch (sqtype(c->_closure)) {
+    case OT_CLOSURE: {
+        SQFunctionProto *f = _closure(c->_closure)->_function;
+        if (sqtype(f->_name) == OT_STRING) si->funcname = _stringval(f->_name);
+        if (sqtype(f->_sourcename) == OT_STRING) si->source = _stringval(f->_sourcename);
+        SQInteger op = current_op(*c, f);
+        si->line = f->GetLine(f->_instructions.data() + op);
+        break;
+    }
+    case OT_NATIVECLOSURE: {
+        const SQObjectPtr &n = _nativeclosure(c->_closure)->_name;
+        if (sqtype(n) == OT_STRING) si->funcname = _stringval(n);
+        break;
+    }
+    default: break;
+    }
+    return SQ_OK;
+}
+
+const SQChar *sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInteger idx) {
+    SQInteger base;
+    SQVM::CallInfo *c = frame_at(v, level, base);
+    if (!c || sqtype(c->_closure) != OT_CLOSURE) return nullptr;
+    SQClosure *cl = _closure(c->_closure);
+    SQFunctionProto *f = cl->_function;
+    size_t nouters = f->_outervalues.size();
+    if (idx < nouters) {
+        v->Push(*_outer(cl->_outervalues[idx])->_valptr);
+        const SQObjectPtr &n = f->_outervalues[idx]._name;
+        return sqtype(n) == OT_STRING ? _stringval(n) : "";
+    }
+    idx -= nouters;
+    return f->GetLocal(v, (SQUnsignedInteger)base, idx, (SQUnsignedInteger)current_op(*c, f));
+}
+
+SQRESULT sq_getfunctioninfo(HSQUIRRELVM v, SQInteger level, SQFunctionInfo *fi) {
+    SQInteger base;
+    if (level < 0) return SQ_ERROR;
+    SQVM::CallInfo *c = frame_at(v, (SQUnsignedInteger)level, base);
+    if (!c || sqtype(c->_closure) != OT_CLOSURE) return sq_throwerror(v, "the object is not a closure");
+    SQFunctionProto *f = _closure(c->_closure)->_function;
+    fi->funcid = f;
+    fi->name = sqtype(f->_name) == OT_STRING ? _stringval(f->_name) : "unknown";
+    fi->source = sqtype(f->_sourcename) == OT_STRING ? _stringval(f->_sourcename) : "unknown";
+    fi->line = f->_lineinfos.empty() ? 0 : f->_lineinfos[0]._line;
+    return SQ_OK;
+}

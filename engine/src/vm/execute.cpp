@@ -1,0 +1,775 @@
+// The interpreter loop. Script-to-script calls, returns, generator resumes and yields stay in
+// this loop (no C recursion); natives, metamethods and error handlers nest through Call.
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "vm/generator.h"
+#include "vm/vm.h"
+
+#if defined(__GNUC__) || defined(__clang__)
+#define SQ_COMPUTED_GOTO 1
+#endif
+
+namespace {
+
+inline SQInteger wadd(SQInteger a, SQInteger b) { return (SQInteger)((SQUnsignedInteger)a + (SQUnsignedInteger)b); }
+inline SQInteger wsub(SQInteger a, SQInteger b) { return (SQInteger)((SQUnsignedInteger)a - (SQUnsignedInteger)b); }
+inline SQInteger wmul(SQInteger a, SQInteger b) { return (SQInteger)((SQUnsignedInteger)a * (SQUnsignedInteger)b); }
+
+inline void realval(SQObjectPtr &v) {
+    if (sqtype(v) == OT_WEAKREF) v = _weakref(v)->_obj;
+}
+
+inline bool int_cmp(SQInteger op, SQInteger a, SQInteger b) {
+    switch (op) {
+    case CMP_G: return a > b;
+    case CMP_GE: return a >= b;
+    case CMP_L: return a < b;
+    default: return a <= b;
+    }
+}
+
+inline bool flt_cmp(SQInteger op, SQFloat a, SQFloat b) {
+    switch (op) {
+    case CMP_G: return a > b;
+    case CMP_GE: return a >= b;
+    case CMP_L: return a < b;
+    default: return a <= b;
+    }
+}
+
+// "return R[n]" for every register: where a frame resumes after a native in tail position
+// suspended the thread.
+struct TailReturns {
+    SQInstruction ins[256];
+    TailReturns() {
+        for (int i = 0; i < 256; i++) ins[i] = SQInstruction(OP_RETURN, i);
+    }
+};
+const TailReturns s_tailreturns;
+#define s_tailreturn (s_tailreturns.ins)
+
+}  // namespace
+
+bool SQVM::MakeGenerator(SQClosure *closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &gen) {
+    SQObjectPtr keep(closure);
+    if (!StartCall(closure, -1, nargs, stackbase, false)) return false;
+    SQGenerator *g = SQGenerator::Create(_sharedstate, closure);
+    SQObjectPtr go(g);
+    g->Save(this);
+    LeaveFrame();
+    gen = std::move(go);
+    return true;
+}
+
+// Unwinds after an error: to the innermost trap of the frames run by this Execute, running the
+// error handler first when nothing there catches it. False when the error leaves the Execute.
+static bool unwind(SQVM *v, SQBool raiseerror) {
+    SQObjectPtr currerror(v->_lasterror);
+    bool trapped = false;
+    for (SQInteger i = v->_callsstacksize - 1; i >= 0; i--) {
+        const SQVM::CallInfo &c = v->_callsstack[(size_t)i];
+        if (c._etraps > 0) { trapped = true; break; }
+        if (c._root) break;
+    }
+    if ((!trapped && raiseerror) || v->_sharedstate->_notifyallexceptions) v->CallErrorHandler(currerror);
+    while (v->ci) {
+        if (v->ci->_etraps > 0) {
+            SQExceptionTrap t = v->_etraps.back();
+            v->_etraps.pop_back();
+            v->ci->_etraps--;
+            v->_stackbase = t._stackbase;
+            for (SQInteger i = v->_top - 1; i >= t._stacksize; i--) v->_stack[(size_t)i].Null();
+            v->_top = t._stacksize;
+            v->ci->_ip = t._ip;
+            v->_stack[(size_t)(t._stackbase + t._extarget)] = currerror;
+            v->_lasterror = currerror;
+            return true;
+        }
+        if (v->ci->_generator) v->ci->_generator->Kill();
+        bool root = v->ci->_root;
+        v->LeaveFrame();
+        if (root) break;
+    }
+    v->_lasterror = currerror;
+    return false;
+}
+
+#define STK(n) (_stack.data()[_stackbase + (n)])
+#define OPA (inst->_arg0)
+#define OP1 (inst->_arg1)
+#define OP2 (inst->_arg2)
+#define OP3 (inst->_arg3)
+#define TGT(r) ((r) == NOREG ? -1 : (SQInt32)(r))
+
+#ifdef SQ_COMPUTED_GOTO
+#define OPCODE(name) L_##name:
+#define DISPATCH()                          \
+    do {                                    \
+        inst = ci->_ip++;                   \
+        goto *s_labels[inst->op];           \
+    } while (0)
+#else
+#define OPCODE(name) case OP_##name:
+#define DISPATCH() continue
+#endif
+
+bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
+                   SQBool raiseerror, ExecutionType et) {
+    if (_nnativecalls + 1 > SQ_MAX_NATIVE_CALLS) { Raise_Error("Native stack overflow"); return false; }
+    struct Guard {
+        SQInteger &n;
+        explicit Guard(SQInteger &x) : n(x) { n++; }
+        ~Guard() { n--; }
+    } guard(_nnativecalls);
+
+    SQObjectPtr clo(closure);
+    SQObjectPtr retval;
+    bool throwfirst = false;
+    try {
+        switch (et) {
+        case ET_CALL: {
+            if (_suspended) { _lasterror.Null(); return false; }
+            SQClosure *c = _closure(clo);
+            if (c->_function->_bgenerator) {
+                SQObjectPtr g;
+                if (!MakeGenerator(c, nargs, stackbase, g)) {
+                    if (!ci && raiseerror) { SQObjectPtr e(_lasterror); CallErrorHandler(e); }
+                    return false;
+                }
+                outres = std::move(g);
+                return true;
+            }
+            if (!StartCall(c, -1, nargs, stackbase, false)) {
+                if (!ci && raiseerror) { SQObjectPtr e(_lasterror); CallErrorHandler(e); }
+                return false;
+            }
+            ci->_root = true;
+            break;
+        }
+        case ET_RESUME_GENERATOR:
+            if (!_generator(clo)->Resume(this, -1)) return false;
+            ci->_root = true;
+            break;
+        case ET_RESUME_VM:
+        case ET_RESUME_THROW_VM:
+            _suspended = 0;
+            if (et == ET_RESUME_THROW_VM) throwfirst = true;
+            else if (_suspended_target != -1) STK(_suspended_target) = clo;
+            break;
+        }
+    } catch (const std::bad_alloc &) {
+        Raise_Error("out of memory");
+        return false;
+    } catch (const std::length_error &) {
+        Raise_Error("out of memory");
+        return false;
+    }
+
+#ifdef SQ_COMPUTED_GOTO
+#define SQ_LABEL_ADDR(name) &&L_##name,
+    static void *const s_labels[OP_COUNT] = {SQ_OPCODES(SQ_LABEL_ADDR)};
+#undef SQ_LABEL_ADDR
+#endif
+
+    for (;;) {
+        try {
+            if (throwfirst) { throwfirst = false; goto exception; }
+            {
+                const SQInstruction *inst;
+#ifdef SQ_COMPUTED_GOTO
+                DISPATCH();
+#else
+                for (;;) {
+                    inst = ci->_ip++;
+                    switch (inst->op) {
+#endif
+                OPCODE(LOAD) { STK(OPA) = ci->_literals[OP1]; DISPATCH(); }
+                OPCODE(LOADINT) { STK(OPA) = (SQInteger)OP1; DISPATCH(); }
+                OPCODE(LOADFLOAT) {
+                    SQFloat f;
+                    SQInt32 bits = OP1;
+                    memcpy(&f, &bits, sizeof(f));
+                    STK(OPA) = f;
+                    DISPATCH();
+                }
+                OPCODE(LOADBOOL) { STK(OPA) = (OP1 != 0); DISPATCH(); }
+                OPCODE(LOADNULLS) {
+                    for (SQInt32 i = 0; i < OP1; i++) STK(OPA + i).Null();
+                    DISPATCH();
+                }
+                OPCODE(LOADROOT) {
+                    SQWeakRef *w = _closure(ci->_closure)->_root;
+                    if (w) STK(OPA) = w->_obj;
+                    else STK(OPA) = _roottable;
+                    DISPATCH();
+                }
+                OPCODE(MOVE) { STK(OPA) = STK(OP1); DISPATCH(); }
+                OPCODE(GETOUTER) {
+                    SQOuter *o = _outer(_closure(ci->_closure)->_outervalues[OP1]);
+                    STK(OPA) = *o->_valptr;
+                    DISPATCH();
+                }
+                OPCODE(SETOUTER) {
+                    SQOuter *o = _outer(_closure(ci->_closure)->_outervalues[OP1]);
+                    *o->_valptr = STK(OP2);
+                    DISPATCH();
+                }
+                OPCODE(GET) {
+                    SQObjectPtr self(STK(OP2)), key(STK(OP1)), tmp;
+                    if (!Get(self, key, tmp, OP3, OP2)) goto exception;
+                    STK(OPA) = std::move(tmp);
+                    DISPATCH();
+                }
+                OPCODE(GETK) {
+                    const SQObjectPtr &self = STK(OP2);
+                    const SQObjectPtr &key = ci->_literals[OP1];
+                    SQObjectPtr tmp;
+                    if (sqtype(self) == OT_TABLE && sqtype(key) == OT_STRING) {
+                        if (_table(self)->GetStr(_string(key), tmp)) {
+                            realval(tmp);
+                            STK(OPA) = std::move(tmp);
+                            DISPATCH();
+                        }
+                    } else if (sqtype(self) == OT_INSTANCE) {
+                        if (_instance(self)->Get(key, tmp)) {
+                            realval(tmp);
+                            STK(OPA) = std::move(tmp);
+                            DISPATCH();
+                        }
+                    }
+                    SQObjectPtr s(self), k(key);
+                    if (!Get(s, k, tmp, OP3, OP2)) goto exception;
+                    STK(OPA) = std::move(tmp);
+                    DISPATCH();
+                }
+                OPCODE(SET) {
+                    SQObjectPtr &self = STK(OP1);
+                    if (sqtype(self) == OT_TABLE && _table(self)->Set(STK(OP2), STK(OP3))) DISPATCH();
+                    SQObjectPtr s(self), k(STK(OP2)), val(STK(OP3));
+                    if (!Set(s, k, val, (OPA & SETF_ROOTFALLBACK) ? 0 : -1)) goto exception;
+                    DISPATCH();
+                }
+                OPCODE(SETK) {
+                    SQObjectPtr &self = STK(OP2);
+                    const SQObjectPtr &key = ci->_literals[OP1];
+                    if (sqtype(self) == OT_TABLE && _table(self)->Set(key, STK(OP3))) DISPATCH();
+                    if (sqtype(self) == OT_INSTANCE && _instance(self)->Set(key, STK(OP3))) DISPATCH();
+                    SQObjectPtr s(self), k(key), val(STK(OP3));
+                    if (!Set(s, k, val, (OPA & SETF_ROOTFALLBACK) ? 0 : -1)) goto exception;
+                    DISPATCH();
+                }
+                OPCODE(NEWSLOT) {
+                    SQObjectPtr self(STK(OP1)), key(STK(OP2)), val(STK(OP3));
+                    bool ok;
+                    if (sqtype(self) == OT_CLASS && (OPA & (NSF_ATTRS | NSF_CLASSBODY))) {
+                        SQObjectPtr attrs;
+                        if (OPA & NSF_ATTRS) attrs = STK(OP2 + 1);
+                        ok = NewSlotA(self, key, val, attrs, (OPA & NSF_STATIC) != 0, (OPA & NSF_CLASSBODY) == 0);
+                    } else {
+                        ok = NewSlot(self, key, val, (OPA & NSF_STATIC) != 0);
+                    }
+                    if (!ok) goto exception;
+                    DISPATCH();
+                }
+                OPCODE(DELETE) {
+                    SQObjectPtr self(STK(OP1)), key(STK(OP2)), res;
+                    if (!DeleteSlot(self, key, res)) goto exception;
+                    if (OPA != NOREG) STK(OPA) = std::move(res);
+                    DISPATCH();
+                }
+                OPCODE(ADD) {
+                    const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
+                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
+                        STK(OPA) = wadd(_integer(x), _integer(y));
+                        DISPATCH();
+                    }
+                    if ((sqtype(x) & SQOBJECT_NUMERIC) && (sqtype(y) & SQOBJECT_NUMERIC)) {
+                        STK(OPA) = tofloat(x) + tofloat(y);
+                        DISPATCH();
+                    }
+                    SQObjectPtr a(x), b(y), tmp;
+                    if (!ArithOp('+', tmp, a, b)) goto exception;
+                    STK(OPA) = std::move(tmp);
+                    DISPATCH();
+                }
+                OPCODE(SUB) {
+                    const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
+                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
+                        STK(OPA) = wsub(_integer(x), _integer(y));
+                        DISPATCH();
+                    }
+                    if ((sqtype(x) & SQOBJECT_NUMERIC) && (sqtype(y) & SQOBJECT_NUMERIC)) {
+                        STK(OPA) = tofloat(x) - tofloat(y);
+                        DISPATCH();
+                    }
+                    SQObjectPtr a(x), b(y), tmp;
+                    if (!ArithOp('-', tmp, a, b)) goto exception;
+                    STK(OPA) = std::move(tmp);
+                    DISPATCH();
+                }
+                OPCODE(MUL) {
+                    const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
+                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
+                        STK(OPA) = wmul(_integer(x), _integer(y));
+                        DISPATCH();
+                    }
+                    if ((sqtype(x) & SQOBJECT_NUMERIC) && (sqtype(y) & SQOBJECT_NUMERIC)) {
+                        STK(OPA) = tofloat(x) * tofloat(y);
+                        DISPATCH();
+                    }
+                    SQObjectPtr a(x), b(y), tmp;
+                    if (!ArithOp('*', tmp, a, b)) goto exception;
+                    STK(OPA) = std::move(tmp);
+                    DISPATCH();
+                }
+                OPCODE(DIV) {
+                    const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
+                    if ((sqtype(x) & SQOBJECT_NUMERIC) && sqtype(y) == OT_FLOAT) {
+                        STK(OPA) = tofloat(x) / _float(y);
+                        DISPATCH();
+                    }
+                    SQObjectPtr a(x), b(y), tmp;
+                    if (!ArithOp('/', tmp, a, b)) goto exception;
+                    STK(OPA) = std::move(tmp);
+                    DISPATCH();
+                }
+                OPCODE(MOD) {
+                    const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
+                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER && _integer(y) > 0) {
+                        STK(OPA) = _integer(x) % _integer(y);
+                        DISPATCH();
+                    }
+                    SQObjectPtr a(x), b(y), tmp;
+                    if (!ArithOp('%', tmp, a, b)) goto exception;
+                    STK(OPA) = std::move(tmp);
+                    DISPATCH();
+                }
+                OPCODE(BITW) {
+                    SQObjectPtr tmp;
+                    if (!BitwiseOp(OP3, tmp, STK(OP1), STK(OP2))) goto exception;
+                    STK(OPA) = std::move(tmp);
+                    DISPATCH();
+                }
+                OPCODE(NEG) {
+                    SQObjectPtr a(STK(OP1)), tmp;
+                    if (!NegOp(tmp, a)) goto exception;
+                    STK(OPA) = std::move(tmp);
+                    DISPATCH();
+                }
+                OPCODE(NOT) { STK(OPA) = sq_isfalse(STK(OP1)); DISPATCH(); }
+                OPCODE(BWNOT) {
+                    const SQObjectPtr &x = STK(OP1);
+                    if (sqtype(x) != OT_INTEGER) {
+                        Raise_Error("attempt to perform a bitwise op on a %s", sq_typename(x));
+                        goto exception;
+                    }
+                    STK(OPA) = (SQInteger)~_integer(x);
+                    DISPATCH();
+                }
+                OPCODE(EQ) {
+                    bool r;
+                    IsEqual(STK(OP1), STK(OP2), r);
+                    STK(OPA) = r;
+                    DISPATCH();
+                }
+                OPCODE(NE) {
+                    bool r;
+                    IsEqual(STK(OP1), STK(OP2), r);
+                    STK(OPA) = !r;
+                    DISPATCH();
+                }
+                OPCODE(CMP) {
+                    const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
+                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER && OP3 != CMP_3W) {
+                        STK(OPA) = int_cmp(OP3, _integer(x), _integer(y));
+                        DISPATCH();
+                    }
+                    SQObjectPtr a(x), b(y), tmp;
+                    if (!CompareOp(OP3, a, b, tmp)) goto exception;
+                    STK(OPA) = std::move(tmp);
+                    DISPATCH();
+                }
+                OPCODE(EXISTS) {
+                    const SQObjectPtr &k = STK(OP1), &c = STK(OP2);
+                    SQObjectPtr tmp;
+                    bool r = false;
+                    switch (sqtype(c)) {
+                    case OT_TABLE: r = sqtype(k) != OT_NULL && _table(c)->Get(k, tmp); break;
+                    case OT_ARRAY: r = sq_isnumeric(k) && tointeger(k) >= 0 && tointeger(k) < _array(c)->Size(); break;
+                    case OT_INSTANCE: r = _instance(c)->Get(k, tmp); break;
+                    case OT_CLASS: r = _class(c)->Get(k, tmp); break;
+                    case OT_STRING: r = sq_isnumeric(k) && tointeger(k) >= 0 && tointeger(k) < _string(c)->_len; break;
+                    default: break;
+                    }
+                    STK(OPA) = r;
+                    DISPATCH();
+                }
+                OPCODE(INSTANCEOF) {
+                    bool r;
+                    if (!InstanceOfOp(STK(OP1), STK(OP2), r)) goto exception;
+                    STK(OPA) = r;
+                    DISPATCH();
+                }
+                OPCODE(TYPEOF) {
+                    SQObjectPtr a(STK(OP1)), tmp;
+                    if (!TypeOf(a, tmp)) goto exception;
+                    STK(OPA) = std::move(tmp);
+                    DISPATCH();
+                }
+                OPCODE(CLONE) {
+                    SQObjectPtr a(STK(OP1)), tmp;
+                    if (!Clone(a, tmp)) goto exception;
+                    STK(OPA) = std::move(tmp);
+                    DISPATCH();
+                }
+                OPCODE(JMP) { ci->_ip += OP1; DISPATCH(); }
+                OPCODE(JZ) {
+                    if (sq_isfalse(STK(OPA))) ci->_ip += OP1;
+                    DISPATCH();
+                }
+                OPCODE(JNZ) {
+                    if (!sq_isfalse(STK(OPA))) ci->_ip += OP1;
+                    DISPATCH();
+                }
+                OPCODE(JCMP) {
+                    const SQObjectPtr &x = STK(OPA), &y = STK(OP2);
+                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
+                        if (!int_cmp(OP3, _integer(x), _integer(y))) ci->_ip += OP1;
+                        DISPATCH();
+                    }
+                    if (sqtype(x) == OT_FLOAT && sqtype(y) == OT_FLOAT) {
+                        if (!flt_cmp(OP3, _float(x), _float(y))) ci->_ip += OP1;
+                        DISPATCH();
+                    }
+                    SQObjectPtr a(x), b(y), tmp;
+                    if (!CompareOp(OP3, a, b, tmp)) goto exception;
+                    if (sq_isfalse(tmp)) ci->_ip += OP1;
+                    DISPATCH();
+                }
+                OPCODE(CALL) {
+                    SQObjectPtr callee(STK(OP1));
+                    SQInteger base = _stackbase + OP2;
+                    SQInteger n = OP3;
+                    SQInt32 tgt = TGT(OPA);
+                    switch (sqtype(callee)) {
+                    case OT_CLOSURE: {
+                        SQClosure *c = _closure(callee);
+                        if (!c->_function->_bgenerator) {
+                            if (!StartCall(c, tgt, n, base, false)) goto exception;
+                            DISPATCH();
+                        }
+                        SQObjectPtr g;
+                        if (!MakeGenerator(c, n, base, g)) goto exception;
+                        if (tgt != -1) STK(tgt) = std::move(g);
+                        DISPATCH();
+                    }
+                    case OT_NATIVECLOSURE: {
+                        bool suspend = false;
+                        SQObjectPtr ret;
+                        if (!CallNative(_nativeclosure(callee), n, base, ret, suspend)) goto exception;
+                        if (suspend) {
+                            _suspended = 1;
+                            _suspended_target = tgt;
+                            _suspended_root = ci->_root;
+                            outres = std::move(ret);
+                            return true;
+                        }
+                        if (tgt != -1) STK(tgt) = std::move(ret);
+                        DISPATCH();
+                    }
+                    case OT_CLASS: {
+                        SQClass *cls = _class(callee);
+                        SQObjectPtr newinst(cls->CreateInstance());
+                        cls->Lock();
+                        SQObjectPtr ctor;
+                        if (cls->GetConstructor(ctor)) {
+                            _stack[(size_t)base] = newinst;
+                            if (sqtype(ctor) == OT_CLOSURE && !_closure(ctor)->_function->_bgenerator) {
+                                if (!StartCall(_closure(ctor), tgt, n, base, false)) goto exception;
+                                ci->_ctor = true;
+                                DISPATCH();
+                            }
+                            SQObjectPtr tmp;
+                            if (!Call(ctor, n, base, tmp, SQFalse)) goto exception;
+                        }
+                        if (tgt != -1) STK(tgt) = std::move(newinst);
+                        DISPATCH();
+                    }
+                    default: {
+                        SQObjectPtr tmp;
+                        if (!Call(callee, n, base, tmp, SQFalse)) goto exception;
+                        if (tgt != -1) STK(tgt) = std::move(tmp);
+                        DISPATCH();
+                    }
+                    }
+                }
+                OPCODE(TAILCALL) {
+                    SQObjectPtr callee(STK(OP1));
+                    SQInteger n = OP3;
+                    if (sqtype(callee) == OT_CLOSURE && !_closure(callee)->_function->_bgenerator && ci->_etraps == 0 &&
+                        !ci->_generator && !ci->_ctor && !ci->_genforeach) {
+                        if (_openouters) CloseOuters(_stackbase);
+                        SQInteger from = OP2;
+                        for (SQInteger i = 0; i < n; i++) STK(i) = std::move(STK(from + i));
+                        if (!StartCall(_closure(callee), ci->_target, n, _stackbase, true)) goto exception;
+                        DISPATCH();
+                    }
+                    SQInteger base = _stackbase + OP2;
+                    if (sqtype(callee) == OT_CLOSURE && !_closure(callee)->_function->_bgenerator) {
+                        // a plain call whose result this frame returns
+                        if (!StartCall(_closure(callee), -1, n, base, false)) goto exception;
+                        ci->_tailret = true;
+                        DISPATCH();
+                    }
+                    SQObjectPtr ret;
+                    if (sqtype(callee) == OT_NATIVECLOSURE) {
+                        bool suspend = false;
+                        if (!CallNative(_nativeclosure(callee), n, base, ret, suspend)) goto exception;
+                        if (suspend) {
+                            // resumed as if the frame had done "return <wakeup value>"
+                            _suspended = 1;
+                            _suspended_target = OP2;
+                            _suspended_root = ci->_root;
+                            ci->_ip = &s_tailreturn[OP2];
+                            outres = std::move(ret);
+                            return true;
+                        }
+                    } else if (sqtype(callee) == OT_CLOSURE) {
+                        if (!MakeGenerator(_closure(callee), n, base, ret)) goto exception;
+                    } else {
+                        if (!Call(callee, n, base, ret, SQFalse)) goto exception;
+                    }
+                    retval = std::move(ret);
+                    goto do_return;
+                }
+                OPCODE(PREPCALL) {
+                    SQObjectPtr self(STK(OP2)), key(STK(OP1)), tmp;
+                    if (!Get(self, key, tmp, 0, OP2)) goto exception;
+                    STK(OP3) = std::move(self);
+                    STK(OPA) = std::move(tmp);
+                    DISPATCH();
+                }
+                OPCODE(PREPCALLK) {
+                    SQObjectPtr self(STK(OP2)), tmp;
+                    const SQObjectPtr &key = ci->_literals[OP1];
+                    bool got = false;
+                    if (sqtype(self) == OT_TABLE && sqtype(key) == OT_STRING) got = _table(self)->GetStr(_string(key), tmp);
+                    else if (sqtype(self) == OT_INSTANCE) got = _instance(self)->Get(key, tmp);
+                    if (got) realval(tmp);
+                    else {
+                        SQObjectPtr k(key);
+                        if (!Get(self, k, tmp, 0, OP2)) goto exception;
+                    }
+                    STK(OP3) = std::move(self);
+                    STK(OPA) = std::move(tmp);
+                    DISPATCH();
+                }
+                OPCODE(RETURN) {
+                    if (OPA != NOREG) retval = STK(OPA);
+                    else retval.Null();
+                    goto do_return;
+                }
+                OPCODE(CLOSURE) {
+                    SQClosure *cur = _closure(ci->_closure);
+                    SQFunctionProto *fp = _funcproto(cur->_function->_functions[(size_t)OP1]);
+                    SQClosure *nc = SQClosure::Create(_sharedstate, fp, cur->_root);
+                    SQObjectPtr nco(nc);
+                    for (size_t i = 0; i < fp->_outervalues.size(); i++) {
+                        const SQOuterVarInfo &ov = fp->_outervalues[i];
+                        if (ov._type == otLOCAL) nc->_outervalues[i] = FindOuter(_stackbase + ov._src);
+                        else nc->_outervalues[i] = cur->_outervalues[ov._src];
+                    }
+                    for (size_t i = 0; i < fp->_defaultparams.size(); i++) nc->_defaultparams[i] = STK(fp->_defaultparams[i]);
+                    STK(OPA) = std::move(nco);
+                    DISPATCH();
+                }
+                OPCODE(NEWTABLE) {
+                    STK(OPA) = SQTable::Create(_sharedstate, OP1 > 0 ? OP1 : 0);
+                    DISPATCH();
+                }
+                OPCODE(NEWARRAY) {
+                    SQArray *a = SQArray::Create(_sharedstate, 0);
+                    SQObjectPtr ao(a);
+                    if (OP1 > 0) a->Reserve(OP1);
+                    STK(OPA) = std::move(ao);
+                    DISPATCH();
+                }
+                OPCODE(NEWCLASS) {
+                    SQClass *base = nullptr;
+                    if (OP1 != -1) {
+                        const SQObjectPtr &b = STK(OP1);
+                        if (sqtype(b) != OT_CLASS) {
+                            Raise_Error("trying to inherit from a %s", sq_typename(b));
+                            goto exception;
+                        }
+                        base = _class(b);
+                    }
+                    SQObjectPtr attrs;
+                    if (OP2 != NOREG) attrs = STK(OP2);
+                    SQObjectPtr co(SQClass::Create(_sharedstate, base));
+                    _class(co)->_attributes = attrs;
+                    if (base && sqtype(base->_metamethods[MT_INHERITED]) != OT_NULL) {
+                        SQObjectPtr mm(base->_metamethods[MT_INHERITED]), tmp;
+                        Push(co);
+                        Push(attrs);
+                        _nmetamethodscall++;
+                        bool ok = Call(mm, 2, _top - 2, tmp, SQFalse);
+                        _nmetamethodscall--;
+                        Pop(2);
+                        if (!ok) goto exception;
+                    }
+                    STK(OPA) = std::move(co);
+                    DISPATCH();
+                }
+                OPCODE(APPENDARRAY) {
+                    _array(STK(OPA))->Append(STK(OP1));
+                    DISPATCH();
+                }
+                OPCODE(INC) {
+                    SQObjectPtr self(STK(OP1)), key(STK(OP2)), old, nv;
+                    SQInteger sidx = OP1 == 0 ? 0 : -1;
+                    if (!Get(self, key, old, sidx == 0 ? GETF_ROOTFALLBACK : 0, sidx)) goto exception;
+                    if (!IncDec(nv, old, (OP3 & INCF_DEC) ? -1 : 1)) goto exception;
+                    if (!Set(self, key, nv, sidx)) goto exception;
+                    if (OPA != NOREG) STK(OPA) = (OP3 & INCF_POSTFIX) ? std::move(old) : std::move(nv);
+                    DISPATCH();
+                }
+                OPCODE(INCL) {
+                    SQObjectPtr &r = STK(OP1);
+                    SQInteger d = (OP3 & INCF_DEC) ? -1 : 1;
+                    if (sqtype(r) == OT_INTEGER) {
+                        SQInteger old = _integer(r);
+                        _integer(r) = wadd(old, d);
+                        if (OPA != NOREG) STK(OPA) = (OP3 & INCF_POSTFIX) ? old : wadd(old, d);
+                        DISPATCH();
+                    }
+                    SQObjectPtr old(r), nv;
+                    if (!IncDec(nv, old, d)) goto exception;
+                    STK(OP1) = nv;
+                    if (OPA != NOREG) STK(OPA) = (OP3 & INCF_POSTFIX) ? std::move(old) : std::move(nv);
+                    DISPATCH();
+                }
+                OPCODE(INCOUTER) {
+                    SQOuter *o = _outer(_closure(ci->_closure)->_outervalues[OP1]);
+                    SQObjectPtr keep(o);
+                    SQObjectPtr old(*o->_valptr), nv;
+                    if (!IncDec(nv, old, (OP3 & INCF_DEC) ? -1 : 1)) goto exception;
+                    *o->_valptr = nv;
+                    if (OPA != NOREG) STK(OPA) = (OP3 & INCF_POSTFIX) ? std::move(old) : std::move(nv);
+                    DISPATCH();
+                }
+                OPCODE(FOREACH) {
+                    SQObjectPtr cont(STK(OPA));
+                    SQInteger kr = OP2;
+                    int r = ForeachStep(cont, kr, OP1);
+                    if (r < 0) goto exception;
+                    if (r == 1) ci->_ip += OP1;
+                    DISPATCH();
+                }
+                OPCODE(PUSHTRAP) {
+                    SQExceptionTrap t;
+                    t._stackbase = _stackbase;
+                    t._stacksize = _top;
+                    t._ip = ci->_ip + OP1;
+                    t._extarget = OPA;
+                    _etraps.push_back(t);
+                    ci->_etraps++;
+                    DISPATCH();
+                }
+                OPCODE(POPTRAP) {
+                    for (SQInt32 i = 0; i < OP1 && ci->_etraps > 0; i++) {
+                        _etraps.pop_back();
+                        ci->_etraps--;
+                    }
+                    DISPATCH();
+                }
+                OPCODE(THROW) {
+                    _lasterror = STK(OPA);
+                    goto exception;
+                }
+                OPCODE(YIELD) {
+                    SQGenerator *gen = ci->_generator;
+                    if (!gen) {
+                        Raise_Error("cannot yield outside a generator");
+                        goto exception;
+                    }
+                    if (OPA != NOREG) retval = STK(OPA);
+                    else retval.Null();
+                    bool root = ci->_root;
+                    SQInt32 tgt = ci->_target;
+                    SQObjectPtr keep(gen);
+                    gen->Save(this);
+                    LeaveFrame();
+                    if (root) {
+                        outres = std::move(retval);
+                        return true;
+                    }
+                    if (tgt != -1) STK(tgt) = std::move(retval);
+                    DISPATCH();
+                }
+                OPCODE(RESUME) {
+                    const SQObjectPtr &g = STK(OP1);
+                    if (sqtype(g) != OT_GENERATOR) {
+                        Raise_Error("trying to resume a '%s',only genenerator can be resumed", sq_typename(g));
+                        goto exception;
+                    }
+                    SQObjectPtr keep(g);
+                    if (!_generator(keep)->Resume(this, TGT(OPA))) goto exception;
+                    DISPATCH();
+                }
+                OPCODE(CLOSE) {
+                    if (_openouters) CloseOuters(_stackbase + OPA);
+                    DISPATCH();
+                }
+                OPCODE(GETBASE) {
+                    SQClosure *c = _closure(ci->_closure);
+                    if (c->_base && c->_base->_base) STK(OPA) = c->_base->_base;
+                    else STK(OPA).Null();
+                    DISPATCH();
+                }
+#ifndef SQ_COMPUTED_GOTO
+                default:
+                    Raise_Error("invalid instruction");
+                    goto exception;
+                    }
+                }
+#endif
+            do_return:
+                for (;;) {
+                    bool root = ci->_root;
+                    SQInt32 tgt = ci->_target;
+                    bool tailret = ci->_tailret;
+                    bool gf = ci->_genforeach;
+                    SQInt32 jump = ci->_genjump;
+                    if (ci->_ctor) retval = STK(0);
+                    if (ci->_generator) ci->_generator->Kill();
+                    LeaveFrame();
+                    if (root) {
+                        outres = std::move(retval);
+                        return true;
+                    }
+                    if (gf) { ci->_ip += jump; break; }
+                    if (!tailret) {
+                        if (tgt != -1) STK(tgt) = std::move(retval);
+                        break;
+                    }
+                }
+                inst = ci->_ip++;
+#ifdef SQ_COMPUTED_GOTO
+                goto *s_labels[inst->op];
+#else
+                ci->_ip--;
+                continue;
+#endif
+            }
+        } catch (const std::bad_alloc &) {
+            Raise_Error("out of memory");
+        } catch (const std::length_error &) {
+            Raise_Error("out of memory");
+        }
+    exception:
+        if (!unwind(this, raiseerror)) return false;
+    }
+}

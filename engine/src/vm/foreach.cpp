@@ -1,0 +1,79 @@
+// One step of foreach over any iterable value.
+#include "vm/generator.h"
+#include "vm/vm.h"
+
+namespace {
+
+inline void realval(SQObjectPtr &v) {
+    if (sqtype(v) == OT_WEAKREF) v = _weakref(v)->_obj;
+}
+
+}  // namespace
+
+// Registers: keyreg = key, keyreg+1 = value, keyreg+2 = iteration state (null at the start).
+// Returns 0 to run the body, 1 when the iteration is over, -1 on error, 2 when a generator
+// was resumed (its yield fills the value register, its end jumps out of the loop).
+int SQVM::ForeachStep(const SQObjectPtr &o, SQInteger keyreg, SQInt32 jump) {
+    SQInteger kb = _stackbase + keyreg;
+    SQObjectPtr key, val;
+    SQInteger next;
+    switch (sqtype(o)) {
+    case OT_TABLE:
+        next = _table(o)->Next(false, _stack[(size_t)kb + 2], key, val);
+        break;
+    case OT_ARRAY:
+        next = _array(o)->Next(_stack[(size_t)kb + 2], key, val);
+        break;
+    case OT_STRING:
+        next = _string(o)->Next(_stack[(size_t)kb + 2], key, val);
+        break;
+    case OT_CLASS:
+        if (sqtype(_class(o)->_metamethods[MT_NEXTI]) == OT_NULL) {
+            next = _class(o)->Next(_stack[(size_t)kb + 2], key, val);
+            break;
+        }
+        [[fallthrough]];
+    case OT_INSTANCE: {
+        SQObjectPtr mm;
+        if (sqtype(o) == OT_CLASS) mm = _class(o)->_metamethods[MT_NEXTI];
+        else if (!GetMetaMethodOf(o, MT_NEXTI, mm)) { Raise_Error("_nexti failed"); return -1; }
+        SQObjectPtr self(o), state(_stack[(size_t)kb + 2]), itr;
+        Push(self);
+        Push(state);
+        _nmetamethodscall++;
+        bool ok = Call(mm, 2, _top - 2, itr, SQFalse);
+        _nmetamethodscall--;
+        Pop(2);
+        if (!ok) return -1;
+        if (sqtype(itr) == OT_NULL) return 1;
+        if (!Get(self, itr, val, 0, -1)) { Raise_Error("_nexti returned an invalid idx"); return -1; }
+        kb = _stackbase + keyreg;
+        _stack[(size_t)kb] = itr;
+        _stack[(size_t)kb + 1] = std::move(val);
+        _stack[(size_t)kb + 2] = std::move(itr);
+        return 0;
+    }
+    case OT_GENERATOR: {
+        SQGenerator *g = _generator(o);
+        if (g->_state == SQGenerator::eDead) return 1;
+        SQObjectPtr &st = _stack[(size_t)kb + 2];
+        SQInteger n = sqtype(st) == OT_INTEGER ? _integer(st) + 1 : 0;
+        st = n;
+        _stack[(size_t)kb] = n;
+        SQObjectPtr keep(o);
+        if (!g->Resume(this, (SQInt32)(keyreg + 1))) return -1;
+        ci->_genforeach = true;
+        ci->_genjump = jump;
+        return 2;
+    }
+    default:
+        Raise_Error("cannot iterate %s", sq_typename(o));
+        return -1;
+    }
+    if (next < 0) return 1;
+    realval(val);
+    _stack[(size_t)kb] = std::move(key);
+    _stack[(size_t)kb + 1] = std::move(val);
+    _stack[(size_t)kb + 2] = next;
+    return 0;
+}

@@ -1,0 +1,87 @@
+// Generators: saving a frame at yield and putting it back on a VM at resume.
+#include "vm/generator.h"
+
+SQGenerator *SQGenerator::Create(SQSharedState *ss, SQClosure *closure) {
+    SQGenerator *g = new SQGenerator();
+    g->_closure = closure;
+    g->AddToChain(ss);
+    return g;
+}
+
+SQGenerator::~SQGenerator() {}
+
+void SQGenerator::Release() { sq_delete_collectable(this); }
+
+void SQGenerator::Mark() {
+    SQSharedState::MarkObject(_closure);
+    for (const SQObjectPtr &o : _stack) SQSharedState::MarkObject(o);
+    SQSharedState::MarkObject(_ci._closure);
+}
+
+void SQGenerator::Finalize() {
+    _stack.clear();
+    _etraps.clear();
+    _ci._closure.Null();
+    _closure.Null();
+    _state = eDead;
+}
+
+void SQGenerator::Save(SQVM *v) {
+    SQVM::CallInfo *ci = v->ci;
+    // free variables of the frame keep their current values
+    if (v->_openouters) v->CloseOuters(v->_stackbase);
+    SQInteger size = v->_top - v->_stackbase;
+    _stack.resize((size_t)size);
+    for (SQInteger i = 0; i < size; i++) _stack[(size_t)i] = std::move(v->_stack[(size_t)(v->_stackbase + i)]);
+    // the frame's traps move into the generator, relative to its base
+    _etraps.clear();
+    size_t nt = (size_t)ci->_etraps;
+    size_t first = v->_etraps.size() - nt;
+    for (size_t i = first; i < v->_etraps.size(); i++) {
+        SQExceptionTrap t = v->_etraps[i];
+        t._stackbase -= v->_stackbase;
+        t._stacksize -= v->_stackbase;
+        _etraps.push_back(t);
+    }
+    v->_etraps.resize(first);
+    _ci._ip = ci->_ip;
+    _ci._literals = ci->_literals;
+    _ci._closure = ci->_closure;
+    _ci._ncalls = ci->_ncalls;
+    ci->_etraps = 0;
+    ci->_generator = nullptr;
+    _state = eSuspended;
+}
+
+bool SQGenerator::Resume(SQVM *v, SQInt32 target) {
+    if (_state == eDead) { v->Raise_Error("resuming dead generator"); return false; }
+    if (_state == eRunning) { v->Raise_Error("resuming active generator"); return false; }
+    SQObjectPtr keep(this);
+    SQInteger size = (SQInteger)_stack.size();
+    SQInteger newbase = v->_top;
+    if (!v->EnterFrame(newbase, newbase + size, false)) return false;
+    SQVM::CallInfo *ci = v->ci;
+    for (SQInteger i = 0; i < size; i++) v->_stack[(size_t)(newbase + i)] = std::move(_stack[(size_t)i]);
+    _stack.clear();
+    for (SQExceptionTrap t : _etraps) {
+        t._stackbase += newbase;
+        t._stacksize += newbase;
+        v->_etraps.push_back(t);
+    }
+    ci->_etraps = (SQInt32)_etraps.size();
+    _etraps.clear();
+    ci->_ip = _ci._ip;
+    ci->_literals = _ci._literals;
+    ci->_closure = _ci._closure;
+    ci->_ncalls = _ci._ncalls;
+    ci->_generator = this;
+    ci->_target = target;
+    _state = eRunning;
+    return true;
+}
+
+void SQGenerator::Kill() {
+    _state = eDead;
+    _stack.clear();
+    _etraps.clear();
+}

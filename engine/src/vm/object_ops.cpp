@@ -1,0 +1,367 @@
+// Generic object operations: get/set/new slot/delete/clone with delegation, metamethods and
+// the default delegates of the built-in types.
+#include "vm/vm.h"
+
+namespace {
+
+constexpr SQUnsignedInteger GETF_NORAISE = 0x80;  // internal: a miss is not an error
+
+enum { LOOK_FOUND = 0, LOOK_MISS = 1, LOOK_ERROR = 2 };
+
+// Values stored in containers read through weak references.
+inline void realval(SQObjectPtr &v) {
+    if (sqtype(v) == OT_WEAKREF) v = _weakref(v)->_obj;
+}
+
+}  // namespace
+
+bool SQVM::GetMetaMethodOf(const SQObjectPtr &o, SQMetaMethod mm, SQObjectPtr &closure) {
+    switch (sqtype(o)) {
+    case OT_TABLE: case OT_USERDATA:
+        if (!_delegable(o)->_delegate) return false;
+        return _delegable(o)->GetMetaMethod(this, mm, closure);
+    case OT_INSTANCE:
+        return _instance(o)->GetMetaMethod(this, mm, closure);
+    default:
+        return false;
+    }
+}
+
+bool SQVM::CallMM1(const SQObjectPtr &o, SQMetaMethod mm, SQObjectPtr &res, bool &found) {
+    SQObjectPtr closure;
+    found = GetMetaMethodOf(o, mm, closure);
+    if (!found) return true;
+    SQObjectPtr self(o), tmp;
+    Push(self);
+    _nmetamethodscall++;
+    bool ok = Call(closure, 1, _top - 1, tmp, SQFalse);
+    _nmetamethodscall--;
+    Pop(1);
+    if (ok) res = std::move(tmp);
+    return ok;
+}
+
+bool SQVM::CallMM2(const SQObjectPtr &o, SQMetaMethod mm, const SQObjectPtr &a1, SQObjectPtr &res, bool &found) {
+    SQObjectPtr closure;
+    found = GetMetaMethodOf(o, mm, closure);
+    if (!found) return true;
+    SQObjectPtr self(o), x(a1), tmp;
+    Push(self);
+    Push(x);
+    _nmetamethodscall++;
+    bool ok = Call(closure, 2, _top - 2, tmp, SQFalse);
+    _nmetamethodscall--;
+    Pop(2);
+    if (ok) res = std::move(tmp);
+    return ok;
+}
+
+bool SQVM::CallMM3(const SQObjectPtr &o, SQMetaMethod mm, const SQObjectPtr &a1, const SQObjectPtr &a2,
+                   SQObjectPtr &res, bool &found) {
+    SQObjectPtr closure;
+    found = GetMetaMethodOf(o, mm, closure);
+    if (!found) return true;
+    SQObjectPtr self(o), x(a1), y(a2), tmp;
+    Push(self);
+    Push(x);
+    Push(y);
+    _nmetamethodscall++;
+    bool ok = Call(closure, 3, _top - 3, tmp, SQFalse);
+    _nmetamethodscall--;
+    Pop(3);
+    if (ok) res = std::move(tmp);
+    return ok;
+}
+
+bool SQVM::InvokeDefaultDelegate(const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &dest) {
+    SQSharedState *ss = _sharedstate;
+    SQObjectPtr *dd = nullptr;
+    switch (sqtype(self)) {
+    case OT_TABLE: dd = &ss->_table_default_delegate; break;
+    case OT_ARRAY: dd = &ss->_array_default_delegate; break;
+    case OT_STRING: dd = &ss->_string_default_delegate; break;
+    case OT_INTEGER: case OT_FLOAT: case OT_BOOL: dd = &ss->_number_default_delegate; break;
+    case OT_GENERATOR: dd = &ss->_generator_default_delegate; break;
+    case OT_CLOSURE: case OT_NATIVECLOSURE: dd = &ss->_closure_default_delegate; break;
+    case OT_THREAD: dd = &ss->_thread_default_delegate; break;
+    case OT_CLASS: dd = &ss->_class_default_delegate; break;
+    case OT_INSTANCE: dd = &ss->_instance_default_delegate; break;
+    case OT_WEAKREF: dd = &ss->_weakref_default_delegate; break;
+    default: return false;
+    }
+    if (sqtype(*dd) != OT_TABLE) return false;
+    return _table(*dd)->Get(key, dest);
+}
+
+// Looks key up on self without the root fallback: LOOK_FOUND / LOOK_MISS / LOOK_ERROR.
+static int get_impl(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &dest, bool &raised) {
+    raised = false;
+    switch (sqtype(self)) {
+    case OT_TABLE:
+        if (_table(self)->Get(key, dest)) { realval(dest); return LOOK_FOUND; }
+        break;
+    case OT_ARRAY:
+        if (sq_isnumeric(key)) {
+            if (_array(self)->Get(tointeger(key), dest)) { realval(dest); return LOOK_FOUND; }
+            v->Raise_IdxError(key);
+            raised = true;
+            return LOOK_ERROR;
+        }
+        break;
+    case OT_INSTANCE:
+        if (_instance(self)->Get(key, dest)) { realval(dest); return LOOK_FOUND; }
+        break;
+    case OT_CLASS:
+        if (_class(self)->Get(key, dest)) { realval(dest); return LOOK_FOUND; }
+        break;
+    case OT_STRING:
+        if (sq_isnumeric(key)) {
+            SQInteger n = tointeger(key), len = _string(self)->_len;
+            if (n < 0) n += len;
+            if (n >= 0 && n < len) { dest = (SQInteger)(signed char)_stringval(self)[n]; return LOOK_FOUND; }
+            v->Raise_IdxError(key);
+            raised = true;
+            return LOOK_ERROR;
+        }
+        break;
+    default: break;
+    }
+    int r = v->FallBackGet(self, key, dest);
+    if (r == LOOK_FOUND) return LOOK_FOUND;
+    if (r == LOOK_ERROR) { raised = true; return LOOK_ERROR; }
+    if (v->InvokeDefaultDelegate(self, key, dest)) return LOOK_FOUND;
+    return LOOK_MISS;
+}
+
+int SQVM::FallBackGet(const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &dest) {
+    switch (sqtype(self)) {
+    case OT_TABLE: case OT_USERDATA: {
+        SQTable *d = _delegable(self)->_delegate;
+        if (!d) return LOOK_MISS;
+        bool raised;
+        SQObjectPtr dobj(d);
+        int r = get_impl(this, dobj, key, dest, raised);
+        if (r != LOOK_MISS) return r;
+        break;
+    }
+    case OT_INSTANCE: break;
+    default: return LOOK_MISS;
+    }
+    SQObjectPtr closure;
+    if (!GetMetaMethodOf(self, MT_GET, closure)) return LOOK_MISS;
+    if (_nmetamethodscall > SQ_MAX_NATIVE_CALLS) { Raise_Error("Native stack overflow"); return LOOK_ERROR; }
+    SQObjectPtr s(self), k(key), tmp;
+    Push(s);
+    Push(k);
+    _nmetamethodscall++;
+    bool ok = Call(closure, 2, _top - 2, tmp, SQFalse);
+    _nmetamethodscall--;
+    Pop(2);
+    if (ok) { dest = std::move(tmp); return LOOK_FOUND; }
+    if (sqtype(_lasterror) == OT_NULL) return LOOK_MISS;  // "throw null": not found
+    return LOOK_ERROR;
+}
+
+bool SQVM::Get(const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &dest, SQUnsignedInteger getflags,
+               SQInteger selfidx) {
+    (void)selfidx;
+    bool raised;
+    int r = get_impl(this, self, key, dest, raised);
+    if (r == LOOK_FOUND) return true;
+    if (r == LOOK_ERROR) return false;
+    if ((getflags & GETF_ROOTFALLBACK) && ci && sqtype(ci->_closure) == OT_CLOSURE) {
+        SQWeakRef *w = _closure(ci->_closure)->_root;
+        if (w && sqtype(w->_obj) != OT_NULL) {
+            SQObjectPtr root(w->_obj);
+            if (_rawval(root) != _rawval(self)) {
+                r = get_impl(this, root, key, dest, raised);
+                if (r == LOOK_FOUND) return true;
+                if (r == LOOK_ERROR) return false;
+            }
+        }
+    }
+    if (!(getflags & GETF_NORAISE)) Raise_IdxError(key);
+    else _lasterror.Null();
+    return false;
+}
+
+// --- set ------------------------------------------------------------------------------------
+
+enum { SET_DONE = 0, SET_MISS = 1, SET_ERROR = 2 };
+
+static int set_impl(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val) {
+    switch (sqtype(self)) {
+    case OT_TABLE:
+        if (_table(self)->Set(key, val)) return SET_DONE;
+        break;
+    case OT_INSTANCE:
+        if (_instance(self)->Set(key, val)) return SET_DONE;
+        break;
+    case OT_ARRAY:
+        if (!sq_isnumeric(key)) {
+            v->Raise_Error("indexing %s with %s", sq_typename(self), sq_typename(key));
+            return SET_ERROR;
+        }
+        if (!_array(self)->Set(tointeger(key), val)) { v->Raise_IdxError(key); return SET_ERROR; }
+        return SET_DONE;
+    case OT_USERDATA: break;
+    default:
+        v->Raise_Error("trying to set '%s'", sq_typename(self));
+        return SET_ERROR;
+    }
+    return v->FallBackSet(self, key, val);
+}
+
+int SQVM::FallBackSet(const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val) {
+    switch (sqtype(self)) {
+    case OT_TABLE: case OT_USERDATA: {
+        SQTable *d = _delegable(self)->_delegate;
+        if (!d) return SET_MISS;
+        SQObjectPtr dobj(d);
+        int r = set_impl(this, dobj, key, val);
+        if (r != SET_MISS) return r;
+        break;
+    }
+    case OT_INSTANCE: break;
+    default: return SET_MISS;
+    }
+    SQObjectPtr closure;
+    if (!GetMetaMethodOf(self, MT_SET, closure)) return SET_MISS;
+    if (_nmetamethodscall > SQ_MAX_NATIVE_CALLS) { Raise_Error("Native stack overflow"); return SET_ERROR; }
+    SQObjectPtr s(self), k(key), x(val), tmp;
+    Push(s);
+    Push(k);
+    Push(x);
+    _nmetamethodscall++;
+    bool ok = Call(closure, 3, _top - 3, tmp, SQFalse);
+    _nmetamethodscall--;
+    Pop(3);
+    if (ok) return SET_DONE;
+    if (sqtype(_lasterror) == OT_NULL) return SET_MISS;
+    return SET_ERROR;
+}
+
+bool SQVM::Set(const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, SQInteger selfidx) {
+    if (sqtype(self) == OT_CLASS) { Raise_Error("trying to set 'class'"); return false; }
+    int r = set_impl(this, self, key, val);
+    if (r == SET_DONE) return true;
+    if (r == SET_ERROR) return false;
+    if (selfidx == 0 && ci && sqtype(ci->_closure) == OT_CLOSURE) {
+        SQWeakRef *w = _closure(ci->_closure)->_root;
+        if (w && sqtype(w->_obj) != OT_NULL && _rawval(w->_obj) != _rawval(self)) {
+            SQObjectPtr root(w->_obj);
+            r = set_impl(this, root, key, val);
+            if (r == SET_DONE) return true;
+            if (r == SET_ERROR) return false;
+        }
+    }
+    Raise_IdxError(key);
+    return false;
+}
+
+// --- new slot / delete ----------------------------------------------------------------------
+
+bool SQVM::NewSlot(const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, bool bstatic) {
+    if (sqtype(key) == OT_NULL) { Raise_Error("null cannot be used as index"); return false; }
+    switch (sqtype(self)) {
+    case OT_TABLE: {
+        SQObjectPtr closure;
+        if (GetMetaMethodOf(self, MT_NEWSLOT, closure)) {
+            SQObjectPtr s(self), k(key), x(val), tmp;
+            Push(s);
+            Push(k);
+            Push(x);
+            _nmetamethodscall++;
+            bool ok = Call(closure, 3, _top - 3, tmp, SQFalse);
+            _nmetamethodscall--;
+            Pop(3);
+            return ok;
+        }
+        _table(self)->NewSlot(key, val);
+        return true;
+    }
+    case OT_CLASS:
+        if (!_class(self)->NewSlot(_sharedstate, key, val, bstatic)) {
+            if (_class(self)->_locked) Raise_Error("trying to modify a class that has already been instantiated");
+            else Raise_Error("cannot create a class member");
+            return false;
+        }
+        return true;
+    case OT_INSTANCE:
+        Raise_Error("class instances do not support the new slot operator");
+        return false;
+    default:
+        Raise_Error("indexing %s with %s", sq_typename(self), sq_typename(key));
+        return false;
+    }
+}
+
+bool SQVM::NewSlotA(const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, const SQObjectPtr &attrs,
+                    bool bstatic, bool raw) {
+    if (sqtype(self) != OT_CLASS) {
+        Raise_Error("new member only works with classes");
+        return false;
+    }
+    SQClass *c = _class(self);
+    if (!raw && sqtype(c->_metamethods[MT_NEWMEMBER]) != OT_NULL) {
+        SQObjectPtr closure(c->_metamethods[MT_NEWMEMBER]);
+        SQObjectPtr s(self), k(key), x(val), a(attrs), tmp;
+        SQObjectPtr st((bool)bstatic);
+        Push(s);
+        Push(k);
+        Push(x);
+        Push(a);
+        Push(st);
+        _nmetamethodscall++;
+        bool ok = Call(closure, 5, _top - 5, tmp, SQFalse);
+        _nmetamethodscall--;
+        Pop(5);
+        return ok;
+    }
+    if (!NewSlot(self, key, val, bstatic)) return false;
+    if (sqtype(attrs) != OT_NULL) c->SetAttributes(key, attrs);
+    return true;
+}
+
+bool SQVM::DeleteSlot(const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &res) {
+    switch (sqtype(self)) {
+    case OT_TABLE: case OT_INSTANCE: case OT_USERDATA: {
+        bool found = false;
+        SQObjectPtr r;
+        if (!CallMM2(self, MT_DELSLOT, key, r, found)) return false;
+        if (found) { res = std::move(r); return true; }
+        if (sqtype(self) == OT_TABLE) {
+            SQObjectPtr t;
+            if (_table(self)->Get(key, t)) {
+                _table(self)->Remove(key);
+                res = std::move(t);
+                return true;
+            }
+            Raise_IdxError(key);
+            return false;
+        }
+        Raise_Error("cannot delete a slot from %s", sq_typename(self));
+        return false;
+    }
+    default:
+        Raise_Error("attempt to delete a slot from a %s", sq_typename(self));
+        return false;
+    }
+}
+
+bool SQVM::Clone(const SQObjectPtr &self, SQObjectPtr &target) {
+    SQObjectPtr newobj;
+    switch (sqtype(self)) {
+    case OT_TABLE: newobj = _table(self)->Clone(); break;
+    case OT_INSTANCE: newobj = _instance(self)->Clone(_sharedstate); break;
+    case OT_ARRAY: target = _array(self)->Clone(); return true;
+    default:
+        Raise_Error("cloning a %s", sq_typename(self));
+        return false;
+    }
+    bool found = false;
+    SQObjectPtr r;
+    if (!CallMM2(newobj, MT_CLONED, self, r, found)) return false;
+    target = std::move(newobj);
+    return true;
+}

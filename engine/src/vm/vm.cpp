@@ -1,0 +1,216 @@
+// SQVM life cycle: creation, stack growth, frames, free variables, error raising, GC hooks.
+#include "vm/vm.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "vm/generator.h"
+
+SQVM::SQVM(SQSharedState *ss) : _sharedstate(ss) {
+    AddToChain(ss);
+}
+
+SQVM::~SQVM() { Finalize(); }
+
+bool SQVM::Init(SQVM *friendvm, SQInteger stacksize) {
+    if (stacksize < 64) stacksize = 64;
+    _stack.resize((size_t)stacksize);
+    _callsstack.resize(16);
+    _callsstacksize = 0;
+    ci = nullptr;
+    _top = 0;
+    _stackbase = 0;
+    if (friendvm) {
+        _roottable = friendvm->_roottable;
+        _errorhandler = friendvm->_errorhandler;
+        _debughook_closure = friendvm->_debughook_closure;
+        _debughook_native = friendvm->_debughook_native;
+    } else {
+        _roottable = SQTable::Create(_sharedstate, 0);
+    }
+    return true;
+}
+
+void SQVM::Release() {
+    if (_releasehook) { SQRELEASEHOOK h = _releasehook; _releasehook = nullptr; h(_foreignptr, 0); }
+    sq_delete_collectable(this);
+}
+
+void SQVM::Mark() {
+    for (SQInteger i = 0; i < (SQInteger)_stack.size(); i++) SQSharedState::MarkObject(_stack[(size_t)i]);
+    SQSharedState::MarkObject(_roottable);
+    SQSharedState::MarkObject(_lasterror);
+    SQSharedState::MarkObject(_errorhandler);
+    SQSharedState::MarkObject(_debughook_closure);
+    for (SQInteger i = 0; i < _callsstacksize; i++) SQSharedState::MarkObject(_callsstack[(size_t)i]._closure);
+    for (SQInteger i = 0; i < _callsstacksize; i++)
+        if (_callsstack[(size_t)i]._generator) SQSharedState::MarkCollectable(_callsstack[(size_t)i]._generator);
+    for (SQOuter *o = _openouters; o; o = o->_next) SQSharedState::MarkCollectable(o);
+}
+
+void SQVM::Finalize() {
+    // Close every open outer so nothing points into the stack any more.
+    CloseOuters(0);
+    _roottable.Null();
+    _lasterror.Null();
+    _errorhandler.Null();
+    _debughook_closure.Null();
+    for (SQInteger i = 0; i < _callsstacksize; i++) _callsstack[(size_t)i]._closure.Null();
+    _callsstacksize = 0;
+    ci = nullptr;
+    for (auto &s : _stack) s.Null();
+    _etraps.clear();
+    _top = 0;
+    _stackbase = 0;
+}
+
+void SQVM::RelocateOuters() {
+    for (SQOuter *o = _openouters; o; o = o->_next) o->_valptr = &_stack[(size_t)o->_idx];
+}
+
+void SQVM::GrowStackIfNeeded(SQInteger n) {
+    size_t need = (size_t)(_top + n);
+    if (need <= _stack.size()) return;
+    if ((SQInteger)need > SQ_MAX_STACK_SLOTS) sq_throw_oom();
+    size_t ns = _stack.size() * 2;
+    if (ns < need + 64) ns = need + 64;
+    if ((SQInteger)ns > SQ_MAX_STACK_SLOTS) ns = (size_t)SQ_MAX_STACK_SLOTS;
+    _stack.resize(ns);
+    RelocateOuters();
+}
+
+void SQVM::Remove(SQInteger n) {
+    for (SQInteger i = n; i < _top - 1; i++) _stack[(size_t)i] = std::move(_stack[(size_t)i + 1]);
+    _stack[(size_t)--_top].Null();
+}
+
+// --- frames ---------------------------------------------------------------------------------
+
+bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall) {
+    if (!tailcall) {
+        if (_callsstacksize >= SQ_MAX_CALL_FRAMES) { Raise_Error("stack overflow"); return false; }
+        if (_callsstacksize == (SQInteger)_callsstack.size()) _callsstack.resize(_callsstack.size() * 2);
+        ci = &_callsstack[(size_t)_callsstacksize++];
+        ci->_prevstkbase = (SQInt32)(newbase - _stackbase);
+        ci->_prevtop = (SQInt32)(_top - _stackbase);
+        ci->_etraps = 0;
+        ci->_ncalls = 1;
+        ci->_generator = nullptr;
+        ci->_root = false;
+        ci->_genforeach = false;
+        ci->_ctor = false;
+        ci->_tailret = false;
+        ci->_target = -1;
+        ci->_ip = nullptr;
+        ci->_literals = nullptr;
+    } else {
+        ci->_ncalls++;
+    }
+    if (newtop + 16 > SQ_MAX_STACK_SLOTS) {
+        if (!tailcall) { --_callsstacksize; ci = _callsstacksize ? &_callsstack[(size_t)_callsstacksize - 1] : nullptr; }
+        Raise_Error("stack overflow");
+        return false;
+    }
+    _stackbase = newbase;
+    _top = newtop;
+    if ((size_t)(newtop + 16) > _stack.size()) {
+        size_t ns = _stack.size() * 2;
+        if (ns < (size_t)newtop + 64) ns = (size_t)newtop + 64;
+        if ((SQInteger)ns > SQ_MAX_STACK_SLOTS) ns = (size_t)SQ_MAX_STACK_SLOTS;
+        _stack.resize(ns);
+        RelocateOuters();
+    }
+    return true;
+}
+
+void SQVM::LeaveFrame() {
+    SQInteger last_top = _top;
+    SQInteger last_stackbase = _stackbase;
+    SQInteger css = --_callsstacksize;
+    // drop this frame's traps
+    for (SQInt32 i = 0; i < ci->_etraps; i++) _etraps.pop_back();
+    ci->_closure.Null();
+    _stackbase -= ci->_prevstkbase;
+    _top = _stackbase + ci->_prevtop;
+    ci = css ? &_callsstack[(size_t)css - 1] : nullptr;
+    if (_openouters) CloseOuters(last_stackbase);
+    // release what the dead frame held so weak references see it go
+    for (SQInteger i = last_top - 1; i >= _top && i >= last_stackbase; i--) _stack[(size_t)i].Null();
+}
+
+// --- free variables -------------------------------------------------------------------------
+
+SQOuter *SQVM::FindOuter(SQInteger idx) {
+    SQOuter **pp = &_openouters;
+    while (*pp && (*pp)->_idx > idx) pp = &(*pp)->_next;
+    if (*pp && (*pp)->_idx == idx) return *pp;
+    SQOuter *o = SQOuter::Create(_sharedstate, &_stack[(size_t)idx]);
+    o->_idx = idx;
+    o->_uiRef++;  // the open list's reference
+    o->_next = *pp;
+    *pp = o;
+    return o;
+}
+
+void SQVM::CloseOuters(SQInteger idx) {
+    while (_openouters && _openouters->_idx >= idx) {
+        SQOuter *o = _openouters;
+        _openouters = o->_next;
+        o->_next = nullptr;
+        o->_value = *o->_valptr;
+        o->_valptr = &o->_value;
+        if (--o->_uiRef == 0) o->Release();
+    }
+}
+
+// --- errors ---------------------------------------------------------------------------------
+
+void SQVM::Raise_Error(const SQChar *fmt, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = vsnprintf(buf, sizeof(buf), fmt, ap);
+    va_end(ap);
+    if (n >= (int)sizeof(buf)) {
+        std::string big((size_t)n + 1, '\0');
+        va_start(ap, fmt);
+        vsnprintf(big.data(), big.size(), fmt, ap);
+        va_end(ap);
+        _lasterror = SQString::Create(_sharedstate, big.c_str(), n);
+        return;
+    }
+    _lasterror = SQString::Create(_sharedstate, buf, n < 0 ? 0 : n);
+}
+
+void SQVM::Raise_Error(const SQObjectPtr &desc) { _lasterror = desc; }
+
+void SQVM::Raise_IdxError(const SQObjectPtr &o) {
+    SQObjectPtr s(PrintObjVal(o));
+    Raise_Error("the index '%s' does not exist", _stringval(s));
+}
+
+void SQVM::Raise_CompareError(const SQObject &o1, const SQObject &o2) {
+    SQObjectPtr a(PrintObjVal(o1)), b(PrintObjVal(o2));
+    Raise_Error("comparison between '%s' and '%s'", _stringval(a), _stringval(b));
+}
+
+static SQObjectType raw_to_type(SQInteger bit) {
+    static const SQObjectType types[] = {OT_NULL,     OT_INTEGER,  OT_FLOAT,    OT_BOOL,  OT_STRING,
+                                         OT_TABLE,    OT_ARRAY,    OT_USERDATA, OT_CLOSURE,
+                                         OT_NATIVECLOSURE, OT_GENERATOR, OT_USERPOINTER, OT_THREAD,
+                                         OT_FUNCPROTO, OT_CLASS,   OT_INSTANCE, OT_WEAKREF, OT_OUTER};
+    return types[bit];
+}
+
+void SQVM::Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type) {
+    std::string exp;
+    for (SQInteger i = 0; i < 18; i++) {
+        if (typemask & (SQInteger(1) << i)) {
+            if (!exp.empty()) exp += "|";
+            exp += sq_typename(raw_to_type(i));
+        }
+    }
+    Raise_Error("parameter %d has an invalid type '%s' ; expected: '%s'", (int)nparam,
+                sq_typename((SQObjectType)type), exp.c_str());
+}
