@@ -1,0 +1,76 @@
+// Entry point of the compiler and the token helpers shared by the parser's parts.
+#include "compiler/compiler.h"
+
+#include "compiler/parser.h"
+#include "objects/sharedstate.h"
+#include "vm/vm.h"
+
+SQCompiler::DepthGuard::DepthGuard(SQCompiler *cc) : c(cc) {
+    if (++c->_depth > SQ_MAX_NESTING) c->Error("expression too deeply nested");
+}
+
+SQCompiler::SQCompiler(SQVM *v, SQLEXREADFUNC readf, SQUserPointer up, const SQChar *sourcename)
+    : _vm(v), _ss(v->_sharedstate), _lex(readf, up) {
+    _sourcename = SQObjectPtr(_ss->Str(sourcename ? sourcename : ""));
+}
+
+void SQCompiler::Lex() {
+    _lastline = _lex._tokenline;
+    if (_fs) _fs->_currentline = _lastline;
+    _lex.Lex();
+}
+
+void SQCompiler::Expect(SQInteger tok) {
+    if (Tok() != tok) Error("expected '" + SQLexer::TokenName(tok) + "'");
+    Lex();
+}
+
+SQObjectPtr SQCompiler::ExpectIdentifier() {
+    if (Tok() != TK_IDENTIFIER) Error("expected 'IDENTIFIER'");
+    SQObjectPtr name(_ss->Str(_lex._svalue.data(), (SQInteger)_lex._svalue.size()));
+    Lex();
+    return name;
+}
+
+SQObjectPtr SQCompiler::Compile() {
+    SQFuncState fs(_ss, nullptr, &_lex);
+    _fs = &fs;
+    fs._name = SQObjectPtr(_ss->Str("main"));
+    fs._sourcename = _sourcename;
+    fs._varparams = true;
+    SQObjectPtr thisname(_ss->Str("this")), vargv(_ss->Str("vargv"));
+    fs._parameters.push_back(thisname);
+    fs._parameters.push_back(vargv);
+    fs.DeclareLocal(thisname, 0);
+    fs.DeclareLocal(vargv, 1);
+    _lex.Lex();
+    fs._currentline = _lex._tokenline;
+    Statements(TK_EOF);
+    fs._currentline = _lastline;
+    fs.Emit(OP_RETURN, NOREG);
+    if (fs._generator) {
+        for (SQInstruction &i : fs._code)
+            if (i.op == OP_TAILCALL) i.op = OP_CALL;
+    }
+    while (!fs._locals.empty()) {
+        fs.RetireLocal(fs._locals.back());
+        fs._locals.pop_back();
+    }
+    _fs = nullptr;
+    return SQObjectPtr(fs.BuildProto());
+}
+
+bool sq_compile_source(SQVM *v, SQLEXREADFUNC readf, SQUserPointer up, const SQChar *sourcename,
+                       bool raiseerror, SQObjectPtr &out) {
+    try {
+        SQCompiler c(v, readf, up, sourcename);
+        out = c.Compile();
+        return true;
+    } catch (const SQCompileError &e) {
+        SQSharedState *ss = v->_sharedstate;
+        v->_lasterror = SQObjectPtr(ss->Str(e.message.data(), (SQInteger)e.message.size()));
+        if (raiseerror && ss->_compilererrorhandler)
+            ss->_compilererrorhandler(v, e.message.c_str(), sourcename ? sourcename : "", e.line, e.column);
+        return false;
+    }
+}

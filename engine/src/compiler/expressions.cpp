@@ -1,0 +1,819 @@
+// Expressions: operator precedence, names, calls, assignments and literals.
+#include "compiler/parser.h"
+
+#include "objects/sharedstate.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr size_t kNoJump = (size_t)-1;
+
+// Binary operator precedence (higher binds tighter); 0 = not a binary operator.
+int Precedence(SQInteger tok) {
+    switch (tok) {
+    case TK_OR: return 1;
+    case TK_AND: return 2;
+    case '|': return 3;
+    case '^': return 4;
+    case '&': return 5;
+    case TK_EQ: case TK_NE: case TK_3WAYSCMP: return 6;
+    case '<': case '>': case TK_LE: case TK_GE: case TK_IN: case TK_INSTANCEOF: return 7;
+    case TK_SHIFTL: case TK_SHIFTR: case TK_USHIFTR: return 8;
+    case '+': case '-': return 9;
+    case '*': case '/': case '%': return 10;
+    default: return 0;
+    }
+}
+
+bool IsNumber(const SQExp &e) { return e.k == EXP_INT || e.k == EXP_FLOAT; }
+bool IsConstant(const SQExp &e) {
+    return e.k == EXP_NULL || e.k == EXP_TRUE || e.k == EXP_FALSE || e.k == EXP_INT || e.k == EXP_FLOAT ||
+           e.k == EXP_LIT;
+}
+SQFloat AsFloat(const SQExp &e) { return e.k == EXP_INT ? (SQFloat)e.ival : e.fval; }
+
+unsigned char ArithOp(SQInteger tok) {
+    switch (tok) {
+    case '+': case TK_PLUSEQ: return OP_ADD;
+    case '-': case TK_MINUSEQ: return OP_SUB;
+    case '*': case TK_MULEQ: return OP_MUL;
+    case '/': case TK_DIVEQ: return OP_DIV;
+    default: return OP_MOD;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Descriptors
+
+SQInteger SQCompiler::TopTemp(const SQExp &e) const {
+    SQInteger t = -1;
+    auto consider = [&](SQInteger r) { if (_fs->IsTemp(r) && r > t) t = r; };
+    switch (e.k) {
+    case EXP_REG: case EXP_SLOTK: consider(e.a); break;
+    case EXP_SLOT: case EXP_CMP: consider(e.a); consider(e.b); break;
+    default: break;
+    }
+    return t;
+}
+
+void SQCompiler::FreeExp(SQExp &e) {
+    switch (e.k) {
+    case EXP_REG: case EXP_SLOTK: _fs->FreeReg(e.a); break;
+    case EXP_SLOT: case EXP_CMP:
+        if (e.a > e.b) { _fs->FreeReg(e.a); _fs->FreeReg(e.b); }
+        else { _fs->FreeReg(e.b); _fs->FreeReg(e.a); }
+        break;
+    default: break;
+    }
+}
+
+void SQCompiler::FreeExps(SQExp &e1, SQExp &e2) {
+    if (TopTemp(e1) > TopTemp(e2)) { FreeExp(e1); FreeExp(e2); }
+    else { FreeExp(e2); FreeExp(e1); }
+}
+
+void SQCompiler::LoadInt(SQInteger r, SQInteger v) {
+    if (v >= INT32_MIN && v <= INT32_MAX) _fs->Emit(OP_LOADINT, r, v);
+    else _fs->Emit(OP_LOAD, r, _fs->Literal(SQObjectPtr(v)));
+}
+
+void SQCompiler::ToReg(SQExp &e, SQInteger r) {
+    switch (e.k) {
+    case EXP_VOID: case EXP_NULL: _fs->Emit(OP_LOADNULLS, r, 1); break;
+    case EXP_TRUE: _fs->Emit(OP_LOADBOOL, r, 1); break;
+    case EXP_FALSE: _fs->Emit(OP_LOADBOOL, r, 0); break;
+    case EXP_INT: LoadInt(r, e.ival); break;
+    case EXP_FLOAT: {
+        SQInt32 bits;
+        static_assert(sizeof(bits) == sizeof(SQFloat));
+        std::memcpy(&bits, &e.fval, sizeof bits);
+        _fs->Emit(OP_LOADFLOAT, r, bits);
+        break;
+    }
+    case EXP_LIT: _fs->Emit(OP_LOAD, r, e.a); break;
+    case EXP_REG:
+        if (e.a != r) {
+            if (_fs->IsTemp(e.a) && _fs->LastIsRetargetable(e.a)) _fs->_code.back()._arg0 = (unsigned char)r;
+            else _fs->Emit(OP_MOVE, r, e.a);
+        }
+        break;
+    case EXP_LOCAL: if (e.a != r) _fs->Emit(OP_MOVE, r, e.a); break;
+    case EXP_OUTER: _fs->Emit(OP_GETOUTER, r, e.a); break;
+    case EXP_SLOT: _fs->Emit(OP_GET, r, e.b, e.a, e.flags); break;
+    case EXP_SLOTK: _fs->Emit(OP_GETK, r, e.b, e.a, e.flags); break;
+    case EXP_CMP: _fs->Emit(OP_CMP, r, e.a, e.b, e.flags); break;
+    }
+}
+
+SQInteger SQCompiler::ToNextReg(SQExp &e) {
+    if (e.k == EXP_REG && _fs->IsTemp(e.a) && e.a == _fs->_freereg - 1) return e.a;
+    FreeExp(e);
+    SQInteger r = _fs->AllocReg();
+    ToReg(e, r);
+    SQExp n;
+    n.k = EXP_REG;
+    n.a = r;
+    e = n;
+    return r;
+}
+
+SQInteger SQCompiler::ToAnyReg(SQExp &e) {
+    if (e.k == EXP_LOCAL || e.k == EXP_REG) return e.a;
+    return ToNextReg(e);
+}
+
+void SQCompiler::Discard(SQExp &e) {
+    switch (e.k) {
+    case EXP_OUTER: case EXP_SLOT: case EXP_SLOTK: case EXP_CMP:
+        ToNextReg(e);
+        break;
+    default: break;
+    }
+    FreeExp(e);
+    e = SQExp();
+}
+
+size_t SQCompiler::CondJump(SQExp &e) {
+    switch (e.k) {
+    case EXP_CMP:
+        FreeExp(e);
+        return _fs->Emit(OP_JCMP, e.a, 0, e.b, e.flags);
+    case EXP_TRUE: case EXP_LIT: return kNoJump;
+    case EXP_INT: if (e.ival != 0) return kNoJump; return _fs->Emit(OP_JMP, 0, 0);
+    case EXP_FLOAT: if (e.fval != 0) return kNoJump; return _fs->Emit(OP_JMP, 0, 0);
+    case EXP_NULL: case EXP_FALSE: case EXP_VOID: return _fs->Emit(OP_JMP, 0, 0);
+    default: {
+        SQInteger r = ToAnyReg(e);
+        FreeExp(e);
+        return _fs->Emit(OP_JZ, r, 0);
+    }
+    }
+}
+
+void SQCompiler::ToSlot(SQExp &e) {
+    if (e.k != EXP_SLOTK) return;
+    SQInteger k = _fs->AllocReg();
+    _fs->Emit(OP_LOAD, k, e.b);
+    e.k = EXP_SLOT;
+    e.b = k;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Expression levels
+
+void SQCompiler::CommaExpr(SQExp &e) {
+    DepthGuard g(this);
+    bool discard = _discard;
+    _discard = discard;
+    AssignExpr(e);
+    while (Tok() == ',') {
+        Discard(e);
+        Lex();
+        _discard = discard;
+        AssignExpr(e);
+    }
+    _discard = false;
+}
+
+void SQCompiler::AssignExpr(SQExp &e) {
+    bool discard = _discard;
+    _discard = false;
+    TernaryExpr(e);
+    switch (Tok()) {
+    case '=': case TK_NEWSLOT: case TK_PLUSEQ: case TK_MINUSEQ: case TK_MULEQ: case TK_DIVEQ:
+    case TK_MODEQ: {
+        SQInteger op = Tok();
+        switch (e.k) {
+        case EXP_LOCAL: case EXP_OUTER:
+            if (op == TK_NEWSLOT) Error("can't 'create' a local slot");
+            break;
+        case EXP_SLOT: case EXP_SLOTK: break;
+        default: Error("can't assign expression");
+        }
+        Lex();
+        Assign(e, op, discard);
+        break;
+    }
+    default: break;
+    }
+}
+
+void SQCompiler::Assign(SQExp &e, SQInteger op, bool discard) {
+    if (op == TK_NEWSLOT) ToSlot(e);
+    SQExp v;
+    {
+        DepthGuard g(this);
+        AssignExpr(v);
+    }
+    const unsigned char sflags = (e.flags & GETF_ROOTFALLBACK) ? SETF_ROOTFALLBACK : 0;
+
+    // Leaves the value of a store as the expression's result, below the target's temporaries.
+    auto finish = [&](SQExp &val) {
+        if (discard) {
+            FreeExp(val);
+            FreeExp(e);
+            e = SQExp();
+            return;
+        }
+        SQInteger low = -1;
+        if (e.k == EXP_SLOT || e.k == EXP_SLOTK) {
+            if (_fs->IsTemp(e.a)) low = e.a;
+            if (e.k == EXP_SLOT && _fs->IsTemp(e.b) && (low < 0 || e.b < low)) low = e.b;
+        }
+        if (low < 0) { e = val; return; }
+        if (val.k == EXP_LOCAL) { FreeExp(e); e = val; return; }
+        SQInteger r = val.a;
+        FreeExp(val);
+        FreeExp(e);
+        SQInteger d = _fs->AllocReg();
+        if (d != r) _fs->Emit(OP_MOVE, d, r);
+        SQExp res;
+        res.k = EXP_REG;
+        res.a = d;
+        e = res;
+    };
+
+    if (op == '=' || op == TK_NEWSLOT) {
+        switch (e.k) {
+        case EXP_LOCAL:
+            ToReg(v, e.a);
+            FreeExp(v);
+            return;
+        case EXP_OUTER: {
+            SQInteger r = ToAnyReg(v);
+            _fs->Emit(OP_SETOUTER, 0, e.a, r);
+            if (discard) { FreeExp(v); e = SQExp(); } else e = v;
+            return;
+        }
+        case EXP_SLOTK: {
+            SQInteger r = ToAnyReg(v);
+            _fs->Emit(OP_SETK, sflags, e.b, e.a, r);
+            finish(v);
+            return;
+        }
+        default: {  // EXP_SLOT
+            SQInteger r = ToAnyReg(v);
+            if (op == TK_NEWSLOT) _fs->Emit(OP_NEWSLOT, 0, e.a, e.b, r);
+            else _fs->Emit(OP_SET, sflags, e.a, e.b, r);
+            finish(v);
+            return;
+        }
+        }
+    }
+
+    // compound assignment: target = target op value
+    unsigned char aop = ArithOp(op);
+    switch (e.k) {
+    case EXP_LOCAL: {
+        SQInteger r = ToAnyReg(v);
+        FreeExp(v);
+        _fs->Emit(aop, e.a, e.a, r);
+        return;
+    }
+    case EXP_OUTER: {
+        SQInteger r = ToAnyReg(v);
+        SQInteger t = _fs->AllocReg();
+        _fs->Emit(OP_GETOUTER, t, e.a);
+        _fs->FreeReg(t);
+        FreeExp(v);
+        SQInteger d = _fs->AllocReg();
+        _fs->Emit(aop, d, t, r);
+        _fs->Emit(OP_SETOUTER, 0, e.a, d);
+        SQExp res;
+        res.k = EXP_REG;
+        res.a = d;
+        if (discard) { FreeExp(res); e = SQExp(); } else e = res;
+        return;
+    }
+    default: {  // slots
+        SQInteger r = ToAnyReg(v);
+        SQInteger t = _fs->AllocReg();
+        if (e.k == EXP_SLOTK) _fs->Emit(OP_GETK, t, e.b, e.a, e.flags);
+        else _fs->Emit(OP_GET, t, e.b, e.a, e.flags);
+        _fs->FreeReg(t);
+        FreeExp(v);
+        SQInteger d = _fs->AllocReg();
+        _fs->Emit(aop, d, t, r);
+        if (e.k == EXP_SLOTK) _fs->Emit(OP_SETK, sflags, e.b, e.a, d);
+        else _fs->Emit(OP_SET, sflags, e.a, e.b, d);
+        SQExp res;
+        res.k = EXP_REG;
+        res.a = d;
+        finish(res);
+        return;
+    }
+    }
+}
+
+void SQCompiler::TernaryExpr(SQExp &e) {
+    BinaryExpr(e, 1);
+    if (Tok() != '?') return;
+    Lex();
+    size_t jf = CondJump(e);
+    SQInteger t = _fs->AllocReg();
+    SQExp a;
+    AssignExpr(a);
+    ToReg(a, t);
+    FreeExp(a);
+    Expect(':');
+    size_t jend = _fs->Emit(OP_JMP, 0, 0);
+    if (jf != kNoJump) _fs->PatchJumpHere(jf);
+    SQExp b;
+    AssignExpr(b);
+    ToReg(b, t);
+    FreeExp(b);
+    _fs->PatchJumpHere(jend);
+    SQExp res;
+    res.k = EXP_REG;
+    res.a = t;
+    e = res;
+}
+
+bool SQCompiler::FoldBinary(SQExp &l, const SQExp &r, SQInteger optok) {
+    if (!IsNumber(l) || !IsNumber(r)) return false;
+    if (l.k == EXP_INT && r.k == EXP_INT) {
+        SQUnsignedInteger a = (SQUnsignedInteger)l.ival, b = (SQUnsignedInteger)r.ival;
+        SQInteger res;
+        switch (optok) {
+        case '+': res = (SQInteger)(a + b); break;
+        case '-': res = (SQInteger)(a - b); break;
+        case '*': res = (SQInteger)(a * b); break;
+        case '/':
+            if (r.ival == 0) return false;
+            res = (r.ival == -1) ? (SQInteger)(0 - a) : l.ival / r.ival;
+            break;
+        case '%':
+            if (r.ival == 0) return false;
+            res = (r.ival == -1) ? 0 : l.ival % r.ival;
+            break;
+        case '&': res = l.ival & r.ival; break;
+        case '|': res = l.ival | r.ival; break;
+        case '^': res = l.ival ^ r.ival; break;
+        default: return false;
+        }
+        l.ival = res;
+        return true;
+    }
+    SQFloat a = AsFloat(l), b = AsFloat(r), res;
+    switch (optok) {
+    case '+': res = a + b; break;
+    case '-': res = a - b; break;
+    case '*': res = a * b; break;
+    default: return false;
+    }
+    l.k = EXP_FLOAT;
+    l.fval = res;
+    return true;
+}
+
+void SQCompiler::EmitBinary(SQExp &l, SQExp &r, SQInteger optok) {
+    if (FoldBinary(l, r, optok)) return;
+    SQInteger lr = ToAnyReg(l);
+    SQInteger rr = ToAnyReg(r);
+    SQExp res;
+    switch (optok) {
+    case '<': case '>': case TK_LE: case TK_GE: {
+        res.k = EXP_CMP;
+        res.a = lr;
+        res.b = rr;
+        res.flags = optok == '<' ? CMP_L : optok == '>' ? CMP_G : optok == TK_LE ? CMP_LE : CMP_GE;
+        l = res;
+        return;
+    }
+    default: break;
+    }
+    FreeExps(l, r);
+    SQInteger t = _fs->AllocReg();
+    switch (optok) {
+    case '+': case '-': case '*': case '/': case '%': _fs->Emit(ArithOp(optok), t, lr, rr); break;
+    case '&': _fs->Emit(OP_BITW, t, lr, rr, BW_AND); break;
+    case '|': _fs->Emit(OP_BITW, t, lr, rr, BW_OR); break;
+    case '^': _fs->Emit(OP_BITW, t, lr, rr, BW_XOR); break;
+    case TK_SHIFTL: _fs->Emit(OP_BITW, t, lr, rr, BW_SHIFTL); break;
+    case TK_SHIFTR: _fs->Emit(OP_BITW, t, lr, rr, BW_SHIFTR); break;
+    case TK_USHIFTR: _fs->Emit(OP_BITW, t, lr, rr, BW_USHIFTR); break;
+    case TK_EQ: _fs->Emit(OP_EQ, t, lr, rr); break;
+    case TK_NE: _fs->Emit(OP_NE, t, lr, rr); break;
+    case TK_3WAYSCMP: _fs->Emit(OP_CMP, t, lr, rr, CMP_3W); break;
+    case TK_IN: _fs->Emit(OP_EXISTS, t, lr, rr); break;
+    case TK_INSTANCEOF: _fs->Emit(OP_INSTANCEOF, t, lr, rr); break;
+    default: break;
+    }
+    res.k = EXP_REG;
+    res.a = t;
+    l = res;
+}
+
+void SQCompiler::BinaryExpr(SQExp &e, int minprec) {
+    UnaryExpr(e);
+    for (;;) {
+        SQInteger op = Tok();
+        int prec = Precedence(op);
+        if (prec == 0 || prec < minprec) return;
+        Lex();
+        if (op == TK_AND || op == TK_OR) {
+            SQInteger t = ToNextReg(e);
+            size_t j = _fs->Emit(op == TK_AND ? OP_JZ : OP_JNZ, t, 0);
+            SQExp r;
+            BinaryExpr(r, prec + 1);
+            ToReg(r, t);
+            FreeExp(r);
+            _fs->PatchJumpHere(j);
+            continue;
+        }
+        // A constant left operand stays pending so that it can fold with the right one.
+        if (!IsConstant(e)) ToAnyReg(e);
+        SQExp r;
+        BinaryExpr(r, prec + 1);
+        EmitBinary(e, r, op);
+    }
+}
+
+void SQCompiler::UnaryExpr(SQExp &e) {
+    DepthGuard g(this);
+    SQInteger tok = Tok();
+    unsigned char op;
+    switch (tok) {
+    case '-': op = OP_NEG; break;
+    case '!': op = OP_NOT; break;
+    case '~': op = OP_BWNOT; break;
+    case TK_TYPEOF: op = OP_TYPEOF; break;
+    case TK_CLONE: op = OP_CLONE; break;
+    case TK_RESUME: op = OP_RESUME; break;
+    case TK_DELETE: {
+        Lex();
+        UnaryExpr(e);
+        if (e.k != EXP_SLOT && e.k != EXP_SLOTK) Error("can't delete an expression");
+        ToSlot(e);
+        FreeExp(e);
+        SQInteger t = _fs->AllocReg();
+        _fs->Emit(OP_DELETE, t, e.a, e.b);
+        SQExp res;
+        res.k = EXP_REG;
+        res.a = t;
+        e = res;
+        return;
+    }
+    case TK_PLUSPLUS: case TK_MINUSMINUS:
+        Lex();
+        UnaryExpr(e);
+        IncDec(e, tok == TK_MINUSMINUS, false);
+        return;
+    default:
+        PostfixExpr(e);
+        return;
+    }
+    Lex();
+    UnaryExpr(e);
+    if (op == OP_NEG && e.k == EXP_INT) { e.ival = (SQInteger)(0 - (SQUnsignedInteger)e.ival); return; }
+    if (op == OP_NEG && e.k == EXP_FLOAT) { e.fval = -e.fval; return; }
+    if (op == OP_BWNOT && e.k == EXP_INT) { e.ival = ~e.ival; return; }
+    SQInteger r = ToAnyReg(e);
+    FreeExp(e);
+    SQInteger t = _fs->AllocReg();
+    _fs->Emit(op, t, r);
+    SQExp res;
+    res.k = EXP_REG;
+    res.a = t;
+    e = res;
+}
+
+void SQCompiler::IncDec(SQExp &e, bool dec, bool postfix) {
+    unsigned char flags = (dec ? INCF_DEC : 0) | (postfix ? INCF_POSTFIX : 0);
+    SQExp res;
+    res.k = EXP_REG;
+    switch (e.k) {
+    case EXP_LOCAL: {
+        SQInteger t = _fs->AllocReg();
+        _fs->Emit(OP_INCL, t, e.a, 0, flags);
+        res.a = t;
+        break;
+    }
+    case EXP_OUTER: {
+        SQInteger t = _fs->AllocReg();
+        _fs->Emit(OP_INCOUTER, t, e.a, 0, flags);
+        res.a = t;
+        break;
+    }
+    case EXP_SLOTK:
+        if (e.flags & GETF_ROOTFALLBACK) {
+            // A plain global: read and write with the root-table fallback.
+            SQInteger t = _fs->AllocReg();
+            _fs->Emit(OP_GETK, t, e.b, e.a, e.flags);
+            SQInteger one = _fs->AllocReg();
+            _fs->Emit(OP_LOADINT, one, dec ? -1 : 1);
+            if (postfix) {
+                SQInteger n = _fs->AllocReg();
+                _fs->Emit(OP_ADD, n, t, one);
+                _fs->Emit(OP_SETK, SETF_ROOTFALLBACK, e.b, e.a, n);
+                _fs->FreeReg(n);
+            } else {
+                _fs->Emit(OP_ADD, t, t, one);
+                _fs->Emit(OP_SETK, SETF_ROOTFALLBACK, e.b, e.a, t);
+            }
+            _fs->FreeReg(one);
+            res.a = t;
+            break;
+        }
+        [[fallthrough]];
+    case EXP_SLOT: {
+        ToSlot(e);
+        FreeExp(e);
+        SQInteger t = _fs->AllocReg();
+        _fs->Emit(OP_INC, t, e.a, e.b, flags);
+        res.a = t;
+        break;
+    }
+    default:
+        Error("can't '++' or '--' an expression");
+    }
+    e = res;
+}
+
+void SQCompiler::PostfixExpr(SQExp &e) {
+    PrimaryExpr(e);
+    for (;;) {
+        switch (Tok()) {
+        case '.': {
+            Lex();
+            SQObjectPtr name;
+            if (Tok() == TK_CONSTRUCTOR) { name = SQObjectPtr(_ss->Str("constructor")); Lex(); }
+            else name = ExpectIdentifier();
+            bool isbase = e.isbase;
+            SQInteger obj = ToAnyReg(e);
+            SQExp s;
+            s.k = EXP_SLOTK;
+            s.a = obj;
+            s.b = _fs->Literal(name);
+            s.isbase = isbase;
+            e = s;
+            break;
+        }
+        case '[': {
+            if (_lex._newlinebefore) Error("cannot brake deref/or comma needed after [exp]=exp slot declaration");
+            Lex();
+            SQInteger obj = ToAnyReg(e);
+            SQExp key;
+            CommaExpr(key);
+            Expect(']');
+            SQExp s;
+            s.a = obj;
+            if (key.k == EXP_INT || key.k == EXP_FLOAT || key.k == EXP_LIT) {
+                s.k = EXP_SLOTK;
+                if (key.k == EXP_LIT) s.b = key.a;
+                else if (key.k == EXP_INT) s.b = _fs->Literal(SQObjectPtr(key.ival));
+                else s.b = _fs->Literal(SQObjectPtr(key.fval));
+            } else {
+                s.k = EXP_SLOT;
+                s.b = ToAnyReg(key);
+            }
+            e = s;
+            break;
+        }
+        case '(':
+            CallExpr(e);
+            break;
+        case TK_PLUSPLUS: case TK_MINUSMINUS: {
+            if (_lex._newlinebefore) return;
+            bool dec = Tok() == TK_MINUSMINUS;
+            Lex();
+            IncDec(e, dec, true);
+            return;
+        }
+        default:
+            return;
+        }
+    }
+}
+
+void SQCompiler::CallExpr(SQExp &e) {
+    SQInteger callee, thisreg, resbase;
+    if (e.k == EXP_SLOTK || e.k == EXP_SLOT) {
+        bool fallback = e.k == EXP_SLOTK && (e.flags & GETF_ROOTFALLBACK);
+        resbase = _fs->_freereg;
+        if (e.k == EXP_SLOT && _fs->IsTemp(e.b) && e.b < resbase) resbase = e.b;
+        if (_fs->IsTemp(e.a) && e.a < resbase) resbase = e.a;
+        callee = _fs->AllocReg();
+        thisreg = _fs->AllocReg();
+        if (fallback || e.isbase) {
+            if (e.k == EXP_SLOTK) _fs->Emit(OP_GETK, callee, e.b, e.a, e.flags);
+            else _fs->Emit(OP_GET, callee, e.b, e.a, e.flags);
+            _fs->Emit(OP_MOVE, thisreg, 0);
+        } else if (e.k == EXP_SLOTK) {
+            _fs->Emit(OP_PREPCALLK, callee, e.b, e.a, thisreg);
+        } else {
+            _fs->Emit(OP_PREPCALL, callee, e.b, e.a, thisreg);
+        }
+    } else if (e.k == EXP_LOCAL) {
+        callee = e.a;
+        thisreg = _fs->AllocReg();
+        resbase = thisreg;
+        _fs->Emit(OP_MOVE, thisreg, 0);
+    } else {
+        callee = ToNextReg(e);
+        resbase = callee;
+        thisreg = _fs->AllocReg();
+        _fs->Emit(OP_MOVE, thisreg, 0);
+    }
+    Lex();  // (
+    SQInteger nargs = 1;
+    while (Tok() != ')') {
+        SQExp arg;
+        AssignExpr(arg);
+        ToNextReg(arg);
+        nargs++;
+        if (Tok() == ',') Lex();
+        else break;
+    }
+    Expect(')');
+    _fs->_freereg = resbase;
+    SQInteger t = _fs->AllocReg();
+    _fs->Emit(OP_CALL, t, callee, thisreg, nargs);
+    SQExp res;
+    res.k = EXP_REG;
+    res.a = t;
+    e = res;
+}
+
+void SQCompiler::ConstantToExp(SQExp &e, const SQObjectPtr &val) {
+    e = SQExp();
+    switch (sqtype(val)) {
+    case OT_NULL: e.k = EXP_NULL; break;
+    case OT_INTEGER: e.k = EXP_INT; e.ival = _integer(val); break;
+    case OT_FLOAT: e.k = EXP_FLOAT; e.fval = _float(val); break;
+    case OT_BOOL: e.k = _integer(val) ? EXP_TRUE : EXP_FALSE; break;
+    default: e.k = EXP_LIT; e.a = _fs->Literal(val); break;
+    }
+}
+
+void SQCompiler::ResolveName(SQExp &e, const SQObjectPtr &name) {
+    const SQString *s = _string(name);
+    e = SQExp();
+    SQInteger r = _fs->FindLocal(s);
+    if (r >= 0) { e.k = EXP_LOCAL; e.a = r; return; }
+    SQInteger o = _fs->FindOuter(s);
+    if (o >= 0) { e.k = EXP_OUTER; e.a = o; return; }
+    SQObjectPtr cval;
+    if (sqtype(_ss->_consts) == OT_TABLE && _table(_ss->_consts)->Get(name, cval)) {
+        if (sqtype(cval) == OT_TABLE) {  // an enum: only its members are values
+            Expect('.');
+            SQObjectPtr member = ExpectIdentifier();
+            SQObjectPtr mval;
+            if (!_table(cval)->Get(member, mval))
+                Error(std::string("invalid constant [") + _stringval(name) + "." + _stringval(member) + "]");
+            ConstantToExp(e, mval);
+            return;
+        }
+        ConstantToExp(e, cval);
+        return;
+    }
+    e.k = EXP_SLOTK;
+    e.a = 0;
+    e.b = _fs->Literal(name);
+    e.flags = GETF_ROOTFALLBACK;
+}
+
+void SQCompiler::PrimaryExpr(SQExp &e) {
+    e = SQExp();
+    switch (Tok()) {
+    case TK_IDENTIFIER: {
+        SQObjectPtr name(_ss->Str(_lex._svalue.data(), (SQInteger)_lex._svalue.size()));
+        Lex();
+        ResolveName(e, name);
+        return;
+    }
+    case TK_INTEGER: e.k = EXP_INT; e.ival = _lex._nvalue; Lex(); return;
+    case TK_FLOAT: e.k = EXP_FLOAT; e.fval = _lex._fvalue; Lex(); return;
+    case TK_STRING_LITERAL:
+        e.k = EXP_LIT;
+        e.a = _fs->StringLiteral(_lex._svalue.data(), (SQInteger)_lex._svalue.size());
+        Lex();
+        return;
+    case TK_NULL: e.k = EXP_NULL; Lex(); return;
+    case TK_TRUE: e.k = EXP_TRUE; Lex(); return;
+    case TK_FALSE: e.k = EXP_FALSE; Lex(); return;
+    case TK_LINE: e.k = EXP_INT; e.ival = _lex._tokenline; Lex(); return;
+    case TK_FILE: e.k = EXP_LIT; e.a = _fs->Literal(_sourcename); Lex(); return;
+    case TK_THIS: e.k = EXP_LOCAL; e.a = 0; Lex(); return;
+    case TK_BASE: {
+        Lex();
+        SQInteger t = _fs->AllocReg();
+        _fs->Emit(OP_GETBASE, t);
+        e.k = EXP_REG;
+        e.a = t;
+        e.isbase = true;
+        return;
+    }
+    case TK_DOUBLE_COLON: {
+        Lex();
+        SQInteger t = _fs->AllocReg();
+        _fs->Emit(OP_LOADROOT, t);
+        SQObjectPtr name = ExpectIdentifier();
+        e.k = EXP_SLOTK;
+        e.a = t;
+        e.b = _fs->Literal(name);
+        return;
+    }
+    case '(':
+        Lex();
+        CommaExpr(e);
+        Expect(')');
+        return;
+    case '[':
+        ArrayLiteral(e);
+        return;
+    case '{':
+        Lex();
+        TableLiteral(e, '}');
+        return;
+    case TK_FUNCTION:
+        Lex();
+        FunctionLiteral(e, SQObjectPtr(), false);
+        return;
+    case '@':
+        Lex();
+        FunctionLiteral(e, SQObjectPtr(), true);
+        return;
+    case TK_CLASS:
+        Lex();
+        ClassExpr(e);
+        return;
+    default:
+        Error("expression expected");
+    }
+}
+
+void SQCompiler::TableLiteral(SQExp &e, SQInteger terminator) {
+    DepthGuard g(this);
+    SQInteger t = _fs->AllocReg();
+    size_t ni = _fs->Emit(OP_NEWTABLE, t, 0);
+    SQInteger n = 0;
+    while (Tok() != terminator) {
+        SQInteger k;
+        SQExp v;
+        if (Tok() == TK_FUNCTION) {
+            Lex();
+            SQObjectPtr name = ExpectIdentifier();
+            k = _fs->AllocReg();
+            _fs->Emit(OP_LOAD, k, _fs->Literal(name));
+            FunctionLiteral(v, SQObjectPtr(), false);
+        } else if (Tok() == '[') {
+            Lex();
+            SQExp ke;
+            CommaExpr(ke);
+            Expect(']');
+            k = ToNextReg(ke);
+            Expect('=');
+            AssignExpr(v);
+        } else if (Tok() == TK_STRING_LITERAL) {
+            k = _fs->AllocReg();
+            _fs->Emit(OP_LOAD, k, _fs->StringLiteral(_lex._svalue.data(), (SQInteger)_lex._svalue.size()));
+            Lex();
+            if (Tok() == '=') Lex();
+            else Expect(':');
+            AssignExpr(v);
+        } else {
+            SQObjectPtr name = ExpectIdentifier();
+            k = _fs->AllocReg();
+            _fs->Emit(OP_LOAD, k, _fs->Literal(name));
+            Expect('=');
+            AssignExpr(v);
+        }
+        SQInteger vr = ToAnyReg(v);
+        _fs->Emit(OP_NEWSLOT, 0, t, k, vr);
+        FreeExp(v);
+        _fs->FreeReg(k);
+        n++;
+        if (Tok() == ',') Lex();
+    }
+    Lex();  // terminator
+    _fs->_code[ni]._arg1 = (SQInt32)n;
+    e = SQExp();
+    e.k = EXP_REG;
+    e.a = t;
+}
+
+void SQCompiler::ArrayLiteral(SQExp &e) {
+    DepthGuard g(this);
+    Lex();  // [
+    SQInteger t = _fs->AllocReg();
+    size_t ni = _fs->Emit(OP_NEWARRAY, t, 0);
+    SQInteger n = 0;
+    while (Tok() != ']') {
+        SQExp v;
+        AssignExpr(v);
+        SQInteger vr = ToAnyReg(v);
+        _fs->Emit(OP_APPENDARRAY, t, vr);
+        FreeExp(v);
+        n++;
+        if (Tok() == ',') Lex();
+    }
+    Lex();  // ]
+    _fs->_code[ni]._arg1 = (SQInt32)n;
+    e = SQExp();
+    e.k = EXP_REG;
+    e.a = t;
+}

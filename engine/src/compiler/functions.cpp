@@ -1,0 +1,166 @@
+// Function literals (parameters, defaults, varargs, lambdas) and class bodies.
+#include "compiler/parser.h"
+
+#include "objects/sharedstate.h"
+
+void SQCompiler::FunctionLiteral(SQExp &e, const SQObjectPtr &name, bool lambda) {
+    DepthGuard g(this);
+    SQFuncState *parent = _fs;
+    // The closure's register comes first so that the default values above it stay intact
+    // until CLOSURE has read them.
+    SQInteger target = parent->AllocReg();
+    auto child = std::make_unique<SQFuncState>(_ss, parent, &_lex);
+    child->_name = name;
+    child->_sourcename = _sourcename;
+    child->_currentline = _lastline;
+    SQObjectPtr thisname(_ss->Str("this"));
+    child->_parameters.push_back(thisname);
+    child->DeclareLocal(thisname, 0);
+
+    Expect('(');
+    bool hasdefault = false;
+    while (Tok() != ')') {
+        if (Tok() == TK_VARPARAMS) {
+            if (hasdefault) Error("function with default parameters cannot have variable number of parameters");
+            Lex();
+            child->_varparams = true;
+            if (Tok() != ')') Error("expected ')'");
+            break;
+        }
+        SQObjectPtr pname = ExpectIdentifier();
+        child->_parameters.push_back(pname);
+        child->DeclareLocal(pname, child->_nactive);
+        if (Tok() == '=') {
+            Lex();
+            hasdefault = true;
+            SQExp d;
+            AssignExpr(d);  // evaluated in the enclosing function, when the closure is made
+            child->_defaultparams.push_back(ToNextReg(d));
+        } else if (hasdefault) {
+            Error("expected '='");
+        }
+        if (Tok() == ',') Lex();
+        else if (Tok() != ')') Error("expected ')'");
+    }
+    Lex();  // )
+    if (child->_varparams) {
+        SQObjectPtr vname(_ss->Str("vargv"));
+        child->_parameters.push_back(vname);
+        child->DeclareLocal(vname, child->_nactive);
+    }
+
+    _fs = child.get();
+    _fs->_currentline = _lastline;
+    if (lambda) {
+        SQExp body;
+        AssignExpr(body);
+        SQInteger r = ToAnyReg(body);
+        _fs->Emit(OP_RETURN, r);
+    } else {
+        Statement();
+    }
+    _fs->_currentline = _lastline;
+    _fs->Emit(OP_RETURN, NOREG);
+    if (_fs->_generator) {
+        for (SQInstruction &i : _fs->_code)
+            if (i.op == OP_TAILCALL) i.op = OP_CALL;
+    }
+    while (!_fs->_locals.empty()) {
+        _fs->RetireLocal(_fs->_locals.back());
+        _fs->_locals.pop_back();
+    }
+    _fs = parent;
+    _fs->_currentline = _lastline;
+
+    SQObjectPtr proto(child->BuildProto());
+    SQInteger idx = (SQInteger)parent->_functions.size();
+    parent->_functions.push_back(proto);
+    parent->_freereg = target + 1;
+    parent->Emit(OP_CLOSURE, target, idx);
+    e = SQExp();
+    e.k = EXP_REG;
+    e.a = target;
+}
+
+void SQCompiler::ClassExpr(SQExp &e) {
+    DepthGuard g(this);
+    SQInteger c = _fs->AllocReg();
+    SQInteger base = -1;
+    SQInteger attrs = NOREG;
+    if (Tok() == TK_EXTENDS) {
+        Lex();
+        SQExp b;
+        PostfixExpr(b);
+        base = ToNextReg(b);
+    }
+    if (Tok() == TK_ATTR_OPEN) {
+        Lex();
+        SQExp a;
+        TableLiteral(a, TK_ATTR_CLOSE);
+        attrs = ToNextReg(a);
+    }
+    _fs->Emit(OP_NEWCLASS, c, base, attrs);
+    _fs->_freereg = c + 1;
+    Expect('{');
+    ClassBody(c);
+    Expect('}');
+    e = SQExp();
+    e.k = EXP_REG;
+    e.a = c;
+}
+
+void SQCompiler::ClassBody(SQInteger c) {
+    while (Tok() != '}') {
+        unsigned char flags = NSF_CLASSBODY;
+        SQInteger k = _fs->AllocReg();
+        if (Tok() == TK_ATTR_OPEN) {
+            Lex();
+            SQExp a;
+            TableLiteral(a, TK_ATTR_CLOSE);  // lands in k + 1
+            flags |= NSF_ATTRS;
+        }
+        if (Tok() == TK_STATIC) {
+            Lex();
+            flags |= NSF_STATIC;
+        }
+        SQExp v;
+        switch (Tok()) {
+        case TK_FUNCTION: {
+            Lex();
+            SQObjectPtr name = ExpectIdentifier();
+            _fs->Emit(OP_LOAD, k, _fs->Literal(name));
+            FunctionLiteral(v, name, false);
+            break;
+        }
+        case TK_CONSTRUCTOR: {
+            Lex();
+            SQObjectPtr name(_ss->Str("constructor"));
+            _fs->Emit(OP_LOAD, k, _fs->Literal(name));
+            FunctionLiteral(v, name, false);
+            break;
+        }
+        case '[': {
+            Lex();
+            SQExp ke;
+            CommaExpr(ke);
+            Expect(']');
+            ToReg(ke, k);
+            FreeExp(ke);
+            Expect('=');
+            AssignExpr(v);
+            break;
+        }
+        default: {
+            SQObjectPtr name = ExpectIdentifier();
+            _fs->Emit(OP_LOAD, k, _fs->Literal(name));
+            Expect('=');
+            AssignExpr(v);
+            break;
+        }
+        }
+        SQInteger vr = ToAnyReg(v);
+        _fs->Emit(OP_NEWSLOT, flags, c, k, vr);
+        _fs->_freereg = k;
+        if (Tok() == ';') Lex();
+    }
+}
