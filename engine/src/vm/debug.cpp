@@ -1,4 +1,7 @@
 // Debug interface: call stack inspection, locals of a frame, line numbers.
+#include <algorithm>
+#include <vector>
+
 #include "vm/vm.h"
 
 SQInteger SQFunctionProto::GetLine(const SQInstruction *curr) const {
@@ -18,17 +21,20 @@ SQInteger SQFunctionProto::GetLine(const SQInstruction *curr) const {
 
 const SQChar *SQFunctionProto::GetLocal(SQVM *v, SQUnsignedInteger stackbase, SQUnsignedInteger nseq,
                                         SQUnsignedInteger nop) {
-    for (size_t i = _localvarinfos.size(); i-- > 0;) {
-        const SQLocalVarInfo &lv = _localvarinfos[i];
-        if (lv._start_op <= nop && lv._end_op >= nop) {
-            if (nseq == 0) {
-                v->Push(v->_stack[(size_t)(stackbase + lv._pos)]);
-                return sqtype(lv._name) == OT_STRING ? _stringval(lv._name) : "";
-            }
-            nseq--;
-        }
-    }
-    return nullptr;
+    // live locals, newest first; among those live from the start (this and the parameters),
+    // the highest slot first
+    const SQLocalVarInfo *best = nullptr;
+    std::vector<const SQLocalVarInfo *> live;
+    for (const SQLocalVarInfo &lv : _localvarinfos)
+        if (lv._start_op <= nop && lv._end_op >= nop) live.push_back(&lv);
+    std::stable_sort(live.begin(), live.end(), [](const SQLocalVarInfo *a, const SQLocalVarInfo *b) {
+        if (a->_start_op != b->_start_op) return a->_start_op > b->_start_op;
+        return a->_pos > b->_pos;
+    });
+    if (nseq < live.size()) best = live[nseq];
+    if (!best) return nullptr;
+    v->Push(v->_stack[(size_t)(stackbase + best->_pos)]);
+    return sqtype(best->_name) == OT_STRING ? _stringval(best->_name) : "";
 }
 
 namespace {

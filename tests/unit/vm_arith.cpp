@@ -1,0 +1,58 @@
+// Operator edge cases: wrapping, division faults, float rules, bitwise errors, comparison.
+#include "vm_fixture.h"
+
+namespace {
+
+struct OpCase {
+    const char *expr;
+    const char *expected;  // printed value, or "error: ..."
+};
+
+class VmOperators : public VmScript, public ::testing::WithParamInterface<OpCase> {};
+
+TEST_P(VmOperators, Evaluates) {
+    // operands come from locals so nothing can be folded at compile time
+    std::string src = std::string("local mn = -0x7FFFFFFFFFFFFFFF - 1, mx = 0x7FFFFFFFFFFFFFFF, m1 = -1, z = 0;\n"
+                                  "local t = { z = 0 };\n"
+                                  "print(") + GetParam().expr + ");";
+    EXPECT_EQ(run(src), GetParam().expected) << GetParam().expr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VmOperators,
+    ::testing::Values(
+        OpCase{"mn / m1", "-9223372036854775808"},
+        OpCase{"mn % m1", "0"},
+        OpCase{"mx + 1", "-9223372036854775808"},
+        OpCase{"mn - 1", "9223372036854775807"},
+        OpCase{"mx * 2", "-2"},
+        OpCase{"-mn", "-9223372036854775808"},
+        OpCase{"7 / z", "error: division by zero"},
+        OpCase{"7 % z", "error: modulo by zero"},
+        OpCase{"7 % t.z", "error: modulo by zero"},
+        OpCase{"-7 / 2", "-3"},
+        OpCase{"-7 % 2", "-1"},
+        OpCase{"7 % -2", "1"},
+        OpCase{"1.0 / z", "inf"},
+        OpCase{"(1.0 % z).tostring().len() > 0", "true"},
+        OpCase{"1 / 2.0", "0.5"},
+        OpCase{"0.1 + 0.2 == 0.3", "true"},
+        OpCase{"16777217.0 == 16777216.0", "true"},
+        OpCase{"1.5 & 1", "error: attempt to perform a bitwise op on a float"},
+        OpCase{"1 | true", "error: bitwise op between 'integer' and 'bool'"},
+        OpCase{"1 << 63", "-9223372036854775808"},
+        OpCase{"m1 >> 70", "-1"},
+        OpCase{"m1 >>> 60", "15"},
+        OpCase{"~z", "-1"},
+        OpCase{"1 + null", "error: arith op + on between 'integer' and 'null'"},
+        OpCase{"\"a\" + 1 + 2.5", "a12.5"},
+        OpCase{"1 + 2 + \"a\"", "3a"},
+        OpCase{"-\"s\"", "error: attempt to negate a string"},
+        OpCase{"1 < {}", "error: comparison between '1' and 'table'"},
+        OpCase{"null < 0", "true"},
+        OpCase{"1 == 1.0", "true"},
+        OpCase{"1 == true", "false"},
+        OpCase{"(1 <=> 2) + \" \" + (2.5 <=> 2)", "-1 1"},
+        OpCase{"5 instanceof {}", "error: cannot apply instanceof between a integer and a table"}));
+
+}  // namespace

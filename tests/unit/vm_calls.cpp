@@ -1,0 +1,82 @@
+// Call depth: deep script recursion, runaway recursion, nesting through natives and
+// metamethods, tail calls.
+#include "vm_fixture.h"
+
+namespace {
+
+using VmCalls = VmScript;
+
+TEST_F(VmCalls, RecursionAMillionDeepWorks) {
+    EXPECT_EQ(run("function depth(n) { if (n == 0) return 0; return 1 + depth(n - 1); }\n"
+                  "print(depth(1000000));"),
+              "1000000");
+}
+
+TEST_F(VmCalls, DeepRecursionKeepsFreeVariablesAcrossStackGrowth) {
+    // closures capture locals of frames that move when the stack grows
+    EXPECT_EQ(run("local fns = [];\n"
+                  "function rec(n) { local v = n; fns.push(function() { return v; });\n"
+                  "  if (n < 200000) rec(n + 1); v = v * 2; }\n"
+                  "rec(0);\n"
+                  "print(fns[0]() + \" \" + fns[7]() + \" \" + fns[200000]());"),
+              "0 14 400000");
+}
+
+TEST_F(VmCalls, EndlessRecursionIsAScriptError) {
+    EXPECT_EQ(run("function f(n) { return 1 + f(n + 1); }\n"
+                  "try { f(0); } catch (e) print(\"caught: \" + e);"),
+              "caught: stack overflow");
+    // the VM is usable afterwards
+    EXPECT_EQ(run("function g(n) { return n == 0 ? 0 : 1 + g(n - 1); } print(g(1000));"), "1000");
+}
+
+TEST_F(VmCalls, TailCallsRunInConstantSpace) {
+    EXPECT_EQ(run("function loop(n, acc) { if (n == 0) return acc; return loop(n - 1, acc + 1); }\n"
+                  "print(loop(5000000, 0));"),
+              "5000000");
+}
+
+struct NestCase {
+    const char *name;
+    const char *script;
+};
+
+class VmNativeNesting : public VmScript, public ::testing::WithParamInterface<NestCase> {};
+
+TEST_P(VmNativeNesting, EndsInAnError) {
+    std::string out = run(GetParam().script);
+    EXPECT_EQ(out.rfind("error: ", 0), 0u) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runaway, VmNativeNesting,
+    ::testing::Values(
+        NestCase{"call", "function f() { return f.call(this); } f();"},
+        NestCase{"sort", "function f() { [2, 1].sort(function(a, b) { f(); return 0; }); } f();"},
+        NestCase{"get", "local t = {}.setdelegate({ _get = function(k) { return this[k]; } }); t.x;"},
+        NestCase{"tostring", "class C { function _tostring() { return tostring(); } } C().tostring();"},
+        NestCase{"cmp", "class C { function _cmp(o) { return this <=> o; } } C() < C();"}),
+    [](const ::testing::TestParamInfo<NestCase> &i) { return std::string(i.param.name); });
+
+TEST_F(VmCalls, NestingThroughNativesIsLimitedNearFifty) {
+    std::string out = run("local depth = 0;\n"
+                          "function f() { depth++; f.call(this); }\n"
+                          "try { f(); } catch (e) print(e + \" at \" + depth);");
+    ASSERT_EQ(out.rfind("Native stack overflow at ", 0), 0u) << out;
+    int depth = std::stoi(out.substr(25));
+    EXPECT_GE(depth, 40);
+    EXPECT_LE(depth, 60);
+}
+
+TEST_F(VmCalls, ArgumentCountAndDefaults) {
+    EXPECT_EQ(run("function f(a, b = 2, c = 3) { return a + b + c; }\n"
+                  "print(f(1) + \" \" + f(1, 10) + \" \" + f(1, 10, 100));\n"
+                  "try { f(); } catch (e) print(\" \" + e);\n"
+                  "try { f(1, 2, 3, 4); } catch (e) print(\" \" + e);"),
+              "6 14 111 wrong number of parameters wrong number of parameters");
+    EXPECT_EQ(run("function v(a, ...) { return a + \":\" + vargv.len(); }\n"
+                  "print(v(1) + \" \" + v(1, 2, 3));"),
+              "1:0 1:2");
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// Errors: out of memory, unwinding through traps and frames, generators and threads
+// driven through the C API.
+#include <cstring>
+
+#include "vm_fixture.h"
+
+namespace {
+
+using VmErrors = VmScript;
+
+TEST_F(VmErrors, AbsurdAllocationsAreScriptErrors) {
+    EXPECT_EQ(run("try { local a = array(1 << 40); print(\"allocated\"); } catch (e) print(e);"),
+              "out of memory");
+    EXPECT_EQ(run("local a = [1]; try { a.resize(1 << 40); } catch (e) print(e + \" \" + a.len());"),
+              "out of memory 1");
+    // still fully usable
+    EXPECT_EQ(run("local a = array(3, 7); print(a[2]);"), "7");
+}
+
+TEST_F(VmErrors, TrapsRestoreTheFrameThatPushedThem) {
+    EXPECT_EQ(run("function inner(n) { local big = [n]; if (n == 0) throw \"deep\"; return inner(n - 1) + 1; }\n"
+                  "function mid() { local x = 5; try { inner(50); } catch (e) { return x + \":\" + e; } }\n"
+                  "local r = mid(); print(r + \" \" + mid());"),
+              "5:deep 5:deep");
+    EXPECT_EQ(run("local log = \"\";\n"
+                  "for (local i = 0; i < 3; i++) { try { if (i == 1) throw i; log += i; } catch (e) log += \"E\" + e; }\n"
+                  "print(log);"),
+              "0E12");
+}
+
+TEST_F(VmErrors, ThrownValuesKeepTheirType) {
+    EXPECT_EQ(run("foreach (v in [1, \"s\", null, [2], {a = 1}]) { try throw v; catch (e) print(typeof e + \" \"); }"),
+              "integer string null array table ");
+}
+
+TEST_F(VmErrors, GeneratorKilledByItsError) {
+    EXPECT_EQ(run("function g() { yield 1; throw \"boom\"; }\n"
+                  "local x = g(); resume x;\n"
+                  "try { resume x; } catch (e) print(e + \" \" + x.getstatus());"),
+              "boom dead");
+}
+
+TEST_F(VmErrors, GeneratorKeepsTrapsAcrossYields) {
+    EXPECT_EQ(run("function g() { try { yield 1; throw \"in gen\"; } catch (e) { yield \"caught \" + e; } }\n"
+                  "local x = g(); print(resume x); print(\" \" + resume x);"),
+              "1 caught in gen");
+}
+
+TEST_F(VmErrors, ForeachOverGeneratorStopsAtItsEnd) {
+    EXPECT_EQ(run("function g(n) { for (local i = 0; i < n; i++) yield i * 10; return \"ignored\"; }\n"
+                  "local s = \"\"; foreach (k, v in g(3)) s += k + \"=\" + v + \" \"; print(s);"),
+              "0=0 1=10 2=20 ");
+}
+
+// A native that suspends the thread it runs on, handing out its argument.
+SQInteger native_suspend(HSQUIRRELVM v) { return sq_suspendvm(v); }
+
+TEST_F(VmErrors, ThreadSuspendAndWakeUpThroughTheApi) {
+    sq_pushroottable(v_);
+    sq_pushstring(v_, "nsuspend", -1);
+    sq_newclosure(v_, native_suspend, 0);
+    sq_newslot(v_, -3, SQFalse);
+    sq_pop(v_, 1);
+    const char *src = "return function(a) { local b = nsuspend(a * 2); return a + b; }";
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v_, src, (SQInteger)strlen(src), "t", SQTrue)));
+    sq_pushroottable(v_);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v_, 1, SQTrue, SQFalse)));  // the function
+    HSQUIRRELVM th = sq_newthread(v_, 64);
+    sq_move(th, v_, -2);
+    sq_pushroottable(th);
+    sq_pushinteger(th, 5);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_call(th, 2, SQTrue, SQFalse)));
+    EXPECT_EQ(sq_getvmstate(th), SQ_VMSTATE_SUSPENDED);
+    SQInteger got = 0;
+    sq_getinteger(th, -1, &got);
+    EXPECT_EQ(got, 10);
+    sq_pop(th, 1);
+    sq_pushinteger(th, 100);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_wakeupvm(th, SQTrue, SQTrue, SQFalse, SQFalse)));
+    sq_getinteger(th, -1, &got);
+    EXPECT_EQ(got, 105);
+    EXPECT_EQ(sq_getvmstate(th), SQ_VMSTATE_IDLE);
+}
+
+TEST_F(VmErrors, LocalsOfAFrameInReportOrder) {
+    // free variables first, then live locals newest first, parameters reversed, this
+    static std::string seen;
+    seen.clear();
+    struct Probe {
+        static SQInteger dump(HSQUIRRELVM v) {
+            const SQChar *name;
+            for (SQUnsignedInteger i = 0; (name = sq_getlocal(v, 1, i)); i++) {
+                seen += name;
+                seen += " ";
+                sq_pop(v, 1);
+            }
+            return 0;
+        }
+    };
+    sq_pushroottable(v_);
+    sq_pushstring(v_, "probe", -1);
+    sq_newclosure(v_, Probe::dump, 0);
+    sq_newslot(v_, -3, SQFalse);
+    sq_pop(v_, 1);
+    run("local up = 1;\n"
+        "function f(p, q) { local a = 1; { local gone = 2; } local b = up; probe(); }\n"
+        "f(1, 2);");
+    EXPECT_EQ(seen, "up b a q p this ");
+}
+
+}  // namespace
