@@ -371,8 +371,10 @@ bool SQCompiler::FoldBinary(SQExp &l, const SQExp &r, SQInteger optok) {
 
 void SQCompiler::EmitBinary(SQExp &l, SQExp &r, SQInteger optok) {
     if (FoldBinary(l, r, optok)) return;
-    SQInteger lr = ToAnyReg(l);
+    // l is already in a register unless it is a constant: the right side goes first so that
+    // a constant left operand lands above it and the temporaries stay in stack order.
     SQInteger rr = ToAnyReg(r);
+    SQInteger lr = ToAnyReg(l);
     SQExp res;
     switch (optok) {
     case '<': case '>': case TK_LE: case TK_GE: {
@@ -623,7 +625,12 @@ void SQCompiler::CallExpr(SQExp &e) {
     while (Tok() != ')') {
         SQExp arg;
         AssignExpr(arg);
-        ToNextReg(arg);
+        SQInteger want = thisreg + nargs;
+        SQInteger r = ToNextReg(arg);
+        if (r != want) {  // arguments must be consecutive
+            _fs->Emit(OP_MOVE, want, r);
+            _fs->_freereg = want + 1;
+        }
         nargs++;
         if (Tok() == ',') Lex();
         else break;

@@ -114,8 +114,8 @@ void SQLexer::SkipBlockComment() {
     }
 }
 
-int SQLexer::ReadEscape() {
-    // Positioned on the character after the backslash.
+void SQLexer::ReadEscape() {
+    // Positioned on the character after the backslash; appends the character to _svalue.
     int c;
     switch (_cur) {
     case 't': c = '\t'; break;
@@ -129,20 +129,39 @@ int SQLexer::ReadEscape() {
     case '"': c = '"'; break;
     case '\'': c = '\''; break;
     case '0': c = 0; break;
-    case 'x': {
+    case 'x': case 'u': case 'U': {
+        // \xhh is one byte; \uhhhh and \Uhhhhhhhh are code points, stored as UTF-8
+        int maxdigits = _cur == 'x' ? 2 : _cur == 'u' ? 4 : 8;
+        bool utf8 = _cur != 'x';
         Next();
         if (!IsHex(_cur)) Error("hexadecimal number expected");
-        int v = 0;
-        for (int n = 0; n < 2 && IsHex(_cur); n++) {
-            v = v * 16 + HexVal(_cur);
+        uint32_t v = 0;
+        for (int n = 0; n < maxdigits && IsHex(_cur); n++) {
+            v = v * 16 + (uint32_t)HexVal(_cur);
             Next();
         }
-        return v;
+        if (!utf8 || v < 0x80) {
+            _svalue.push_back((char)v);
+        } else if (v < 0x800) {
+            _svalue.push_back((char)(0xC0 | (v >> 6)));
+            _svalue.push_back((char)(0x80 | (v & 0x3F)));
+        } else if (v < 0x10000) {
+            _svalue.push_back((char)(0xE0 | (v >> 12)));
+            _svalue.push_back((char)(0x80 | ((v >> 6) & 0x3F)));
+            _svalue.push_back((char)(0x80 | (v & 0x3F)));
+        } else {
+            if (v > 0x10FFFF) v = 0xFFFD;
+            _svalue.push_back((char)(0xF0 | (v >> 18)));
+            _svalue.push_back((char)(0x80 | ((v >> 12) & 0x3F)));
+            _svalue.push_back((char)(0x80 | ((v >> 6) & 0x3F)));
+            _svalue.push_back((char)(0x80 | (v & 0x3F)));
+        }
+        return;
     }
     default: Error("unrecognised escaper char");
     }
     Next();
-    return c;
+    _svalue.push_back((char)c);
 }
 
 SQInteger SQLexer::ReadString(int delim, bool verbatim) {
@@ -160,7 +179,7 @@ SQInteger SQLexer::ReadString(int delim, bool verbatim) {
             }
             if (_cur == '\\' && !verbatim) {
                 Next();
-                _svalue.push_back((char)ReadEscape());
+                ReadEscape();
                 continue;
             }
             _svalue.push_back((char)_cur);

@@ -78,7 +78,7 @@ private:
     SQInteger ReadNumber();
     SQInteger ReadIdentifier();
     void SkipBlockComment();
-    int ReadEscape();
+    void ReadEscape();
 
     SQLEXREADFUNC _readf;
     SQUserPointer _up;
