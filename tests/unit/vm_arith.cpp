@@ -53,6 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"1 == 1.0", "true"},
         OpCase{"1 == true", "false"},
         OpCase{"(1 <=> 2) + \" \" + (2.5 <=> 2)", "-1 1"},
-        OpCase{"5 instanceof {}", "error: cannot apply instanceof between a integer and a table"}));
+        OpCase{"5 instanceof {}", "error: cannot apply instanceof between a table and a integer"}));
 
 }  // namespace

@@ -290,7 +290,7 @@ bool SQVM::IsEqual(const SQObjectPtr &o1, const SQObjectPtr &o2, bool &res) {
 
 bool SQVM::InstanceOfOp(const SQObjectPtr &o1, const SQObjectPtr &o2, bool &res) {
     if (sqtype(o2) != OT_CLASS) {
-        Raise_Error("cannot apply instanceof between a %s and a %s", sq_typename(o1), sq_typename(o2));
+        Raise_Error("cannot apply instanceof between a %s and a %s", sq_typename(o2), sq_typename(o1));
         return false;
     }
     res = sqtype(o1) == OT_INSTANCE && _instance(o1)->InstanceOf(_class(o2));

@@ -7,7 +7,7 @@
 #include "vm/generator.h"
 #include "vm/vm.h"
 
-#if defined(__GNUC__) || defined(__clang__)
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(SQ_NO_COMPUTED_GOTO)
 #define SQ_COMPUTED_GOTO 1
 #endif
 
@@ -105,11 +105,8 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
 
 #ifdef SQ_COMPUTED_GOTO
 #define OPCODE(name) L_##name:
-#define DISPATCH()                          \
-    do {                                    \
-        inst = ci->_ip++;                   \
-        goto *s_labels[inst->op];           \
-    } while (0)
+// a plain goto first, so that leaving an opcode's block runs its destructors
+#define DISPATCH() goto next_instruction
 #else
 #define OPCODE(name) case OP_##name:
 #define DISPATCH() continue
@@ -179,7 +176,9 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
             {
                 const SQInstruction *inst;
 #ifdef SQ_COMPUTED_GOTO
-                DISPATCH();
+            next_instruction:
+                inst = ci->_ip++;
+                goto *s_labels[inst->op];
 #else
                 for (;;) {
                     inst = ci->_ip++;
@@ -756,11 +755,9 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         break;
                     }
                 }
-                inst = ci->_ip++;
 #ifdef SQ_COMPUTED_GOTO
-                goto *s_labels[inst->op];
+                goto next_instruction;
 #else
-                ci->_ip--;
                 continue;
 #endif
             }
