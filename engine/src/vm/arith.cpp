@@ -45,7 +45,6 @@ void SQVM::ToStringRaw(const SQObjectPtr &o, SQObjectPtr &res) {
     case OT_INTEGER: snprintf(buf, sizeof(buf), "%" PRId64, (int64_t)_integer(o)); break;
     case OT_FLOAT: snprintf(buf, sizeof(buf), "%g", (double)_float(o)); break;
     case OT_BOOL: res = _sharedstate->Str(_integer(o) ? "true" : "false"); return;
-    case OT_NULL: res = _sharedstate->Str("null"); return;
     default: snprintf(buf, sizeof(buf), "(%s : 0x%p)", sq_typename(o), o._unVal.pUserPointer); break;
     }
     res = _sharedstate->Str(buf);

@@ -399,7 +399,13 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     case OT_ARRAY: r = sq_isnumeric(k) && tointeger(k) >= 0 && tointeger(k) < _array(c)->Size(); break;
                     case OT_INSTANCE: r = _instance(c)->Get(k, tmp); break;
                     case OT_CLASS: r = _class(c)->Get(k, tmp); break;
-                    case OT_STRING: r = sq_isnumeric(k) && tointeger(k) >= 0 && tointeger(k) < _string(c)->_len; break;
+                    case OT_STRING:
+                        if (sq_isnumeric(k)) {
+                            SQInteger i = tointeger(k), len = _string(c)->_len;
+                            if (i < 0) i += len;
+                            r = i >= 0 && i < len;
+                        }
+                        break;
                     default: break;
                     }
                     STK(OPA) = r;
@@ -573,7 +579,10 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 OPCODE(CLOSURE) {
                     SQClosure *cur = _closure(ci->_closure);
                     SQFunctionProto *fp = _funcproto(cur->_function->_functions[(size_t)OP1]);
-                    SQClosure *nc = SQClosure::Create(_sharedstate, fp, cur->_root);
+                    // globals resolve in the root table current when the function value is made
+                    SQWeakRef *root = cur->_root;
+                    if (ISREFCOUNTED(sqtype(_roottable))) root = _refcounted(_roottable)->GetWeakRef(sqtype(_roottable));
+                    SQClosure *nc = SQClosure::Create(_sharedstate, fp, root);
                     SQObjectPtr nco(nc);
                     for (size_t i = 0; i < fp->_outervalues.size(); i++) {
                         const SQOuterVarInfo &ov = fp->_outervalues[i];

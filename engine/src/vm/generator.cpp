@@ -33,6 +33,8 @@ void SQGenerator::Save(SQVM *v) {
     SQInteger size = v->_top - v->_stackbase;
     _stack.resize((size_t)size);
     for (SQInteger i = 0; i < size; i++) _stack[(size_t)i] = std::move(v->_stack[(size_t)(v->_stackbase + i)]);
+    _thisweak = size > 0 && ISREFCOUNTED(sqtype(_stack[0]));
+    if (_thisweak) _stack[0] = _refcounted(_stack[0])->GetWeakRef(sqtype(_stack[0]));
     // the frame's traps move into the generator, relative to its base
     _etraps.clear();
     size_t nt = (size_t)ci->_etraps;
@@ -62,6 +64,11 @@ bool SQGenerator::Resume(SQVM *v, SQInt32 target) {
     if (!v->EnterFrame(newbase, newbase + size, false)) return false;
     SQVM::CallInfo *ci = v->ci;
     for (SQInteger i = 0; i < size; i++) v->_stack[(size_t)(newbase + i)] = std::move(_stack[(size_t)i]);
+    if (_thisweak) {
+        SQObjectPtr &self = v->_stack[(size_t)newbase];
+        if (sqtype(self) == OT_WEAKREF) self = _weakref(self)->_obj;
+        _thisweak = false;
+    }
     _stack.clear();
     for (SQExceptionTrap t : _etraps) {
         t._stackbase += newbase;

@@ -12,6 +12,7 @@ struct SQGenerator final : SQCollectable {
     std::vector<SQExceptionTrap> _etraps;  // traps of the frame, stack base relative
     SQVM::CallInfo _ci;                    // saved frame (ip, literals, traps count)
     State _state = eSuspended;
+    bool _thisweak = false;                // while suspended, 'this' is held weakly
 
     static SQGenerator *Create(SQSharedState *ss, SQClosure *closure);
     ~SQGenerator() override;
