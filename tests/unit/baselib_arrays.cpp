@@ -12,7 +12,7 @@ namespace {
 
 // A VM whose print output is collected; run() executes a script and returns what it printed,
 // or "error: <message>" when it raised.
-class ScriptVM : public ::testing::Test {
+class BaselibArrays : public ::testing::Test {
 protected:
     static std::string out_;
 
@@ -52,7 +52,7 @@ protected:
     HSQUIRRELVM v_ = nullptr;
 };
 
-std::string ScriptVM::out_;
+std::string BaselibArrays::out_;
 
 // 300 distinct values in scrambled order; after sorting with `cmp` the array must still hold
 // exactly them (checked by sorting a copy naturally).
@@ -69,7 +69,7 @@ std::string sort_with(const char *cmp) {
            "print(a.len() + \" \" + ok);\n";
 }
 
-TEST_F(ScriptVM, SortSurvivesInconsistentComparators) {
+TEST_F(BaselibArrays, SortSurvivesInconsistentComparators) {
     const char *comparators[] = {
         "@(x, y) 1",
         "@(x, y) -1",
@@ -81,7 +81,7 @@ TEST_F(ScriptVM, SortSurvivesInconsistentComparators) {
     for (const char *cmp : comparators) EXPECT_EQ(run(sort_with(cmp)), "300 true") << cmp;
 }
 
-TEST_F(ScriptVM, SortWithComparatorThatChangesTheArray) {
+TEST_F(BaselibArrays, SortWithComparatorThatChangesTheArray) {
     const char *comparators[] = {
         "function(x, y) { a.clear(); return x <=> y; }",
         "function(x, y) { a.push(x); return x <=> y; }",
@@ -91,7 +91,7 @@ TEST_F(ScriptVM, SortWithComparatorThatChangesTheArray) {
     for (const char *cmp : comparators) EXPECT_EQ(run(sort_with(cmp)), "300 true") << cmp;
 }
 
-TEST_F(ScriptVM, SortIsStable) {
+TEST_F(BaselibArrays, SortIsStable) {
     EXPECT_EQ(run("local r = []; for (local i = 0; i < 200; i++) r.push([(i * 13) % 5, i]);\n"
                   "r.sort(@(x, y) x[0] <=> y[0]);\n"
                   "local ok = true;\n"
@@ -101,7 +101,7 @@ TEST_F(ScriptVM, SortIsStable) {
               "true");
 }
 
-TEST_F(ScriptVM, FailedSortLeavesTheArrayAsItWas) {
+TEST_F(BaselibArrays, FailedSortLeavesTheArrayAsItWas) {
     EXPECT_EQ(run("local a = []; for (local i = 0; i < 100; i++) a.push(99 - i);\n"
                   "local n = 0;\n"
                   "try { a.sort(function(x, y) { if (++n == 150) throw \"stop\"; return x <=> y; }); }\n"
@@ -111,7 +111,7 @@ TEST_F(ScriptVM, FailedSortLeavesTheArrayAsItWas) {
               "stop true");
 }
 
-TEST_F(ScriptVM, AbsurdSizesRaiseErrors) {
+TEST_F(BaselibArrays, AbsurdSizesRaiseErrors) {
     struct Case {
         const char *src;
         const char *expected;  // nullptr: any error
