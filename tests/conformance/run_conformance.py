@@ -165,8 +165,11 @@ def unified_diff(expected, actual):
         "expected", "actual", lineterm=""))
     text = []
     for line in lines[:DIFF_LINES]:
-        # Make a missing final newline visible.
-        text.append(line if line.endswith("\n") else line + "\\ (no newline)\n")
+        if line.startswith(("---", "+++", "@@")):
+            text.append(line + "\n")
+        else:
+            # Make a missing final newline visible.
+            text.append(line if line.endswith("\n") else line + "\\ (no newline)\n")
     if len(lines) > DIFF_LINES:
         text.append("... %d more diff lines\n" % (len(lines) - DIFF_LINES))
     return "".join(text)
