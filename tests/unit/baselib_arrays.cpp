@@ -118,14 +118,15 @@ TEST_F(BaselibArrays, AbsurdSizesRaiseErrors) {
     };
     const Case cases[] = {
         {"array(-1)", nullptr},
-        {"array(1 << 40)", "error: out of memory"},
-        {"array(1 << 40, 0)", "error: out of memory"},
+        {"array(BIG)", "error: out of memory"},
+        {"array(BIG, 0)", "error: out of memory"},
         {"[1].resize(-1)", nullptr},
-        {"[1].resize(1 << 40)", "error: out of memory"},
+        {"[1].resize(BIG)", "error: out of memory"},
         {"local a = [1, 2]; a.resize(-5, 0)", nullptr},
     };
     for (const Case &c : cases) {
-        std::string got = run(c.src);
+        // Beyond the array size limit for either integer width.
+        std::string got = run(std::string("local BIG = _intsize_ == 8 ? (1 << 40) : 0x7fffffff;\n") + c.src);
         if (c.expected) {
             EXPECT_EQ(got, c.expected) << c.src;
         } else {

@@ -78,14 +78,18 @@ bool read_digits(const SQChar *s, SQInteger len, SQInteger i, SQInteger base, bo
     return true;
 }
 
+// Truncates toward zero; out-of-range values saturate (the bounds are exact powers of two).
+SQInteger double_to_int(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= -(double)kIntMin) return kIntMax;
+    if (d <= (double)kIntMin) return kIntMin;
+    return (SQInteger)d;
+}
+
 }  // namespace
 
 SQInteger sqb_float_to_int(SQFloat f) {
-    double d = (double)f;
-    if (std::isnan(d)) return 0;
-    if (d >= 9223372036854775807.0) return kIntMax;
-    if (d <= -9223372036854775808.0) return kIntMin;
-    return (SQInteger)d;
+    return double_to_int((double)f);
 }
 
 bool sqb_str_to_integer(const SQChar *s, SQInteger len, SQInteger base, SQInteger &out) {
@@ -93,11 +97,7 @@ bool sqb_str_to_integer(const SQChar *s, SQInteger len, SQInteger base, SQIntege
         DecimalSpan d;
         if (!scan_decimal(s, len, d)) return false;
         if (!d.integral) {
-            double v = span_to_double(s, d);
-            if (std::isnan(v)) out = 0;
-            else if (v >= 9223372036854775807.0) out = kIntMax;
-            else if (v <= -9223372036854775808.0) out = kIntMin;
-            else out = (SQInteger)v;
+            out = double_to_int(span_to_double(s, d));
             return true;
         }
         SQInteger i = d.begin;
