@@ -130,4 +130,4 @@ private:
     bool _discard = false;    // the expression being parsed is an expression statement
 };
 
-constexpr SQInteger SQ_MAX_NESTING = 400;
+constexpr SQInteger SQ_MAX_NESTING = 1000;

@@ -1,0 +1,188 @@
+// Shape of the emitted code: what the VM relies on (parameters, locals, outers, defaults) and
+// what keeps it fast (locals in registers, JCMP loop tests, tail calls, no needless moves).
+#include "compiler_fixture.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+SQFunctionProto *Fn(const SQObjectPtr &p) { return _funcproto(p); }
+SQFunctionProto *Nested(SQFunctionProto *f, size_t i) { return _funcproto(f->_functions.at(i)); }
+
+size_t Count(SQFunctionProto *f, SQOpcode op) {
+    return (size_t)std::count_if(f->_instructions.begin(), f->_instructions.end(),
+                                 [op](const SQInstruction &i) { return i.op == op; });
+}
+
+std::vector<std::string> Names(const std::vector<SQObjectPtr> &v) {
+    std::vector<std::string> r;
+    for (const SQObjectPtr &o : v) r.push_back(sqtype(o) == OT_STRING ? _stringval(o) : "<null>");
+    return r;
+}
+
+std::vector<std::string> LocalNames(SQFunctionProto *f) {
+    std::vector<std::string> r;
+    for (const SQLocalVarInfo &l : f->_localvarinfos) r.push_back(_stringval(l._name));
+    return r;
+}
+
+using Strings = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(CompilerTest, MainFunctionShape) {
+    SQObjectPtr p = proto("local a = 1;");
+    SQFunctionProto *f = Fn(p);
+    EXPECT_EQ(std::string(_stringval(f->_name)), "main");
+    EXPECT_EQ(Names(f->_parameters), (Strings{"this", "vargv"}));
+    EXPECT_TRUE(f->_varparams);
+    EXPECT_EQ(f->_instructions.back().op, OP_RETURN);
+    EXPECT_GE(f->_stacksize, 3);
+}
+
+TEST_F(CompilerTest, FunctionNamesAndParameters) {
+    SQObjectPtr p = proto(
+        "function named(a, b = 1) {}\n"
+        "local anon = function(x, ...) {};\n"
+        "local lam = @(y) y;\n"
+        "local t = { function slot() {} };\n"
+        "class C { function m() {} constructor() {} }\n");
+    SQFunctionProto *f = Fn(p);
+    ASSERT_EQ(f->_functions.size(), 6u);
+    struct Expect { const char *name; Strings params; bool vararg; size_t ndefaults; };
+    const Expect expect[] = {
+        {"named", {"this", "a", "b"}, false, 1},
+        {nullptr, {"this", "x", "vargv"}, true, 0},
+        {nullptr, {"this", "y"}, false, 0},
+        {nullptr, {"this"}, false, 0},
+        {"m", {"this"}, false, 0},
+        {"constructor", {"this"}, false, 0},
+    };
+    for (size_t i = 0; i < 6; i++) {
+        SQFunctionProto *n = Nested(f, i);
+        SCOPED_TRACE(i);
+        if (expect[i].name) EXPECT_EQ(std::string(_stringval(n->_name)), expect[i].name);
+        else EXPECT_EQ(sqtype(n->_name), OT_NULL);
+        EXPECT_EQ(Names(n->_parameters), expect[i].params);
+        EXPECT_EQ(n->_varparams, expect[i].vararg);
+        EXPECT_EQ(n->_defaultparams.size(), expect[i].ndefaults);
+    }
+}
+
+TEST_F(CompilerTest, LocalInfosListNewestFirstAndEndWithTheirScope) {
+    SQObjectPtr p = proto(
+        "function g(a, b) {\n"
+        "  local x = 1;\n"
+        "  { local y = 2; }\n"
+        "  local z = 3;\n"
+        "  foreach (v in [1]) {}\n"
+        "}\n");
+    SQFunctionProto *g = Nested(Fn(p), 0);
+    // inner scopes close first; within a scope the newest local comes first
+    EXPECT_EQ(LocalNames(g), (Strings{"y", "v", "@INDEX@", "@ITERATOR@", "z", "x", "b", "a", "this"}));
+    const SQLocalVarInfo &y = g->_localvarinfos[0];
+    const SQLocalVarInfo &z = g->_localvarinfos[4];
+    EXPECT_LT(y._end_op, z._start_op);  // y is gone before z exists (they may share a register)
+    for (const SQLocalVarInfo &l : g->_localvarinfos) EXPECT_LE(l._end_op, g->_instructions.size() - 1);
+}
+
+TEST_F(CompilerTest, LocalIsLiveOnlyAfterItsInitialiser) {
+    SQObjectPtr p = proto("local a = 1;\nlocal r = a + [][0];\n");
+    SQFunctionProto *f = Fn(p);
+    const SQLocalVarInfo *r = nullptr;
+    for (const SQLocalVarInfo &l : f->_localvarinfos)
+        if (std::string(_stringval(l._name)) == "r") r = &l;
+    ASSERT_NE(r, nullptr);
+    for (size_t i = 0; i < f->_instructions.size(); i++)
+        if (f->_instructions[i].op == OP_GETK || f->_instructions[i].op == OP_ADD) EXPECT_LT(i, r->_start_op);
+}
+
+TEST_F(CompilerTest, OutersChainThroughEnclosingFunctions) {
+    SQObjectPtr p = proto("local x = 1; function a() { local y = 2; return function() { return x + y; }; }");
+    SQFunctionProto *a = Nested(Fn(p), 0);
+    SQFunctionProto *inner = Nested(a, 0);
+    ASSERT_EQ(a->_outervalues.size(), 1u);
+    EXPECT_EQ(a->_outervalues[0]._type, otLOCAL);   // x: a slot of main
+    EXPECT_EQ(a->_outervalues[0]._src, 2);
+    ASSERT_EQ(inner->_outervalues.size(), 2u);
+    EXPECT_EQ(inner->_outervalues[0]._type, otOUTER);  // x: through a's outer 0
+    EXPECT_EQ(inner->_outervalues[0]._src, 0);
+    EXPECT_EQ(inner->_outervalues[1]._type, otLOCAL);  // y: a slot of a
+}
+
+TEST_F(CompilerTest, LoopsTestWithJcmpAndKeepLocalsInRegisters) {
+    SQObjectPtr p = proto("local s = 0; for (local i = 0; i < 100; i++) s += i; local n = 5; while (n > 0) n--;");
+    SQFunctionProto *f = Fn(p);
+    EXPECT_EQ(Count(f, OP_JCMP), 2u);
+    EXPECT_EQ(Count(f, OP_JZ), 0u);
+    EXPECT_EQ(Count(f, OP_CMP), 0u);
+    EXPECT_EQ(Count(f, OP_MOVE), 0u);
+    EXPECT_EQ(Count(f, OP_GETK), 0u);  // no lookups: every name is a register
+}
+
+TEST_F(CompilerTest, NoMovesForArithmeticIntoLocals) {
+    SQObjectPtr p = proto("local a = 1, b = 2; local c = a + b; c = a * b; c = -a; local d = c;");
+    SQFunctionProto *f = Fn(p);
+    EXPECT_EQ(Count(f, OP_MOVE), 1u);  // only local d = c
+}
+
+TEST_F(CompilerTest, ConstantsFold) {
+    SQObjectPtr p = proto("local a = 2 * 3 + 4 - -1; local b = 1.5 * 2; const K = 4; local c = K * K;");
+    SQFunctionProto *f = Fn(p);
+    EXPECT_EQ(Count(f, OP_MUL) + Count(f, OP_ADD) + Count(f, OP_SUB) + Count(f, OP_NEG), 0u);
+}
+
+TEST_F(CompilerTest, TailCalls) {
+    struct Case { const char *src; size_t tailcalls; };
+    const Case cases[] = {
+        {"function f(n) { return f(n - 1); }", 1},
+        {"function f(n) { return n + f(n - 1); }", 0},
+        {"function f(n) { try { return f(n - 1); } catch (e) {} }", 0},
+        {"function f(n) { return n ? f(n - 1) : 0; }", 0},
+        {"function f(n) { return f(n - 1); yield 1; }", 0},  // generators never tail call
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.src);
+        SQObjectPtr p = proto(c.src);
+        EXPECT_EQ(Count(Nested(Fn(p), 0), OP_TAILCALL), c.tailcalls);
+    }
+}
+
+TEST_F(CompilerTest, CallArgumentsAreConsecutiveAboveThis) {
+    SQObjectPtr p = proto("local o = {}; o.m(1, \"a\" + (1 < o.len()), o);");
+    SQFunctionProto *f = Fn(p);
+    const SQInstruction *call = nullptr;
+    for (const SQInstruction &i : f->_instructions)
+        if (i.op == OP_CALL) call = &i;  // the outer call is emitted last
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->_arg3, 4);
+    EXPECT_GT(call->_arg2, call->_arg1);  // the callee sits below its frame
+}
+
+TEST_F(CompilerTest, ClassBodyFlags) {
+    SQObjectPtr p = proto("class C { </ a = 1 /> x = 1; static s = 2; function m() {} }");
+    SQFunctionProto *f = Fn(p);
+    std::vector<unsigned> flags;
+    for (const SQInstruction &i : f->_instructions)
+        if (i.op == OP_NEWSLOT) flags.push_back(i._arg0);
+    // the three members, then the class itself into this; the attribute table's own slot comes first
+    ASSERT_EQ(flags.size(), 5u);
+    EXPECT_EQ(flags[0], 0u);
+    EXPECT_EQ(flags[1], unsigned(NSF_CLASSBODY | NSF_ATTRS));
+    EXPECT_EQ(flags[2], unsigned(NSF_CLASSBODY | NSF_STATIC));
+    EXPECT_EQ(flags[3], unsigned(NSF_CLASSBODY));
+    EXPECT_EQ(flags[4], 0u);
+}
+
+TEST_F(CompilerTest, LineInfoFollowsTheSource) {
+    SQObjectPtr p = proto("local a = 1;\n\nlocal b = a.x;\n");
+    SQFunctionProto *f = Fn(p);
+    for (size_t i = 0; i < f->_instructions.size(); i++) {
+        if (f->_instructions[i].op != OP_GETK) continue;
+        SQInteger line = 0;
+        for (const SQLineInfo &li : f->_lineinfos)
+            if (li._op <= (SQInteger)i) line = li._line;
+        EXPECT_EQ(line, 3);
+    }
+}

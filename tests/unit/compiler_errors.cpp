@@ -1,0 +1,160 @@
+// Compile errors: message texts and the reported line and column.
+#include "compiler_fixture.h"
+
+namespace {
+
+struct ErrorCase {
+    const char *src;
+    const char *message;
+    SQInteger line;
+    SQInteger column;
+};
+
+// Positions: on the first line the column counts the characters consumed before the
+// lookahead; on later lines it is the lookahead's own column. Tabs count as one.
+// A column of -1 is not checked.
+const ErrorCase kErrors[] = {
+    // the error sits on a later line after strings, comments, tabs and a verbatim string
+    {"// c\nlocal banner = @\"first\nsecond\";\n/* one */ local n = 3;\nfunction twice(x) {\n"
+     "\treturn x * 2;\t// tab\n}\n# hash\nif (n > 0) {\n\tlocal broken = twice(n)) ;\n}\n",
+     "end of statement expected (; or lf)", 10, 26},
+    {"// c\nlocal ok = \"tab\\there\";\nlocal bad = \"path\\qname\";\n", "unrecognised escaper char", 3, 19},
+    {"function check(x) {\n  switch (x) { case 1: break; default: x = 0; }\n  if (x > 0) {\n    break;\n  }\n}\n",
+     "'break' has to be in a loop block", 4, 10},
+    {"local a = 1;\nlocal total = (a + ) * b;\n", "expression expected", 2, 21},
+    // end of input inside a block: last line + 1, column 1
+    {"function outer(n) {\n  local t = 0;\n  return t;\n\nprint(1);\n", "expression expected", 6, 1},
+    // the column keeps counting across the newlines of a block comment
+    {"local a = 1;\nlocal b = 2; /* open\nand on\n", "missing \"*/\" in comment", 4, 29},
+    {"local x = ;", "expression expected", 1, 11},
+    {"local x = 1 local y = 2", "end of statement expected (; or lf)", 1, -1},
+    {"while (1) { continue; }\ncontinue;", "'continue' has to be in a loop block", 2, -1},
+    {"local s = \"abc\nd\";", "newline in a constant", 1, 14},
+    {"local s = \"abc", "unfinished string", 1, 14},
+    {"local c = 'ab';", "constant too long", 1, 14},
+    {"local c = '';", "empty constant", 1, 12},
+    {"local h = 0x12345678901234567;", "too many digits for an Hex number", 1, 28},
+    {"local o = 0778;", "invalid octal number", 1, 13},
+    {"local e = 1e;", "exponent expected", 1, 12},
+    {"local e = \"\\xZZ\";", "hexadecimal number expected", 1, 13},
+    {"const A = 1; A = 2;", "can't assign expression", 1, -1},
+    {"const A = 1; A++;", "can't '++' or '--' an expression", 1, -1},
+    {"enum E { q } E.q = 5;", "can't assign expression", 1, -1},
+    {"enum E2 { q } return E2.nope;", "invalid constant [E2.nope]", 1, -1},
+    {"enum E3 { q } local e = E3;", "expected '.'", 1, -1},
+    {"const B = 1 + 2;", "end of statement expected (; or lf)", 1, -1},
+    {"const C = null;", "scalar expected : integer,float or string", 1, -1},
+    {"enum E4 { a = 1 + 1 }", "expected 'IDENTIFIER'", 1, -1},
+    {"local i = 0; do i++; while (i < 3);", "expected 'while'", 1, -1},
+    {"function q(a = 1, b) {}", "expected '='", 1, -1},
+    {"function q(a = 1, ...) {}", "function with default parameters cannot have variable number of parameters", 1, -1},
+    {"function q(a, ..., b) {}", "expected ')'", 1, -1},
+    {"local base = 1;", "expected 'IDENTIFIER'", 1, -1},
+    {"class B1 { const C = 1; }", "expected 'IDENTIFIER'", 1, -1},
+    {"local t = {\n[1] = \"a\"\n[2] = \"b\" }", "cannot brake deref/or comma needed after [exp]=exp slot declaration", 3, -1},
+    {"1 = 2;", "can't assign expression", 1, -1},
+    {"return $;", "expression expected", 1, -1},
+};
+
+}  // namespace
+
+TEST_F(CompilerTest, ErrorsCarryMessageAndPosition) {
+    for (const ErrorCase &c : kErrors) {
+        SCOPED_TRACE(c.src);
+        EXPECT_FALSE(compiles(c.src));
+        EXPECT_EQ(err_.message, c.message);
+        EXPECT_EQ(err_.line, c.line);
+        if (c.column >= 0) {
+            EXPECT_EQ(err_.column, c.column);
+        }
+    }
+}
+
+TEST_F(CompilerTest, NotErrors) {
+    const char *const ok[] = {
+        "local x = 1; local x = x + 1;",         // duplicate local in one scope
+        "function q(a, a) { return a; }",        // duplicate parameter names
+        "local a = 08, b = 089, c = 0x;",        // decimal with a leading zero; bare 0x
+        "local i = 0; do i++ while (i < 3)",     // no separator before 'while'
+        "function f() {} class C {} local t = {} local u = 1",  // '}' ends a statement
+        "return",
+        "",
+    };
+    for (const char *src : ok) {
+        SCOPED_TRACE(src);
+        EXPECT_TRUE(compiles(src)) << err_.message;
+    }
+}
+
+TEST_F(CompilerTest, CompileErrorSetsLastError) {
+    const std::string src = "local = 1";
+    SQInteger top = sq_gettop(v_);
+    ASSERT_TRUE(SQ_FAILED(sq_compilebuffer(v_, src.data(), (SQInteger)src.size(), "t", SQFalse)));
+    sq_getlasterror(v_);
+    const SQChar *s = nullptr;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_getstring(v_, -1, &s)));
+    EXPECT_STREQ(s, "expected 'IDENTIFIER'");
+    sq_settop(v_, top);
+}
+
+TEST_F(CompilerTest, DeepNestingEndsInAnError) {
+    const std::string n(100000, '(');
+    struct Deep { std::string src; const char *message; };
+    const Deep deep[] = {
+        {"local x = " + n + "1" + std::string(100000, ')'), "expression too deeply nested"},
+        {std::string(100000, '{') + std::string(100000, '}'), "expression too deeply nested"},
+        {"local x = " + std::string(100000, '-') + "1", "expression too deeply nested"},
+        // every open array literal holds a register
+        {"local x = " + std::string(100000, '[') + std::string(100000, ']'), "too many locals"},
+    };
+    for (const Deep &d : deep) {
+        EXPECT_FALSE(compiles(d.src));
+        EXPECT_EQ(err_.message, d.message);
+    }
+    std::string f = "local f = ";
+    for (int i = 0; i < 100000; i++) f += "function(){ return ";
+    f += "1";
+    for (int i = 0; i < 100000; i++) f += "}";
+    EXPECT_FALSE(compiles(f));
+    EXPECT_EQ(err_.message, "expression too deeply nested");
+
+    // moderate nesting is fine
+    EXPECT_EQ(run("print(" + std::string(150, '(') + "7" + std::string(150, ')') + ")"), "7");
+    EXPECT_EQ(run(std::string(150, '{') + "print(8)" + std::string(150, '}')), "8");
+}
+
+TEST_F(CompilerTest, RegisterLimit) {
+    std::string locals;
+    for (int i = 0; i < 300; i++) locals += "local v" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    EXPECT_FALSE(compiles(locals));
+    EXPECT_EQ(err_.message, "too many locals");
+
+    std::string args = "print(";
+    for (int i = 0; i < 300; i++) args += (i ? "," : "") + std::to_string(i);
+    EXPECT_FALSE(compiles(args + ")"));
+    EXPECT_EQ(err_.message, "too many locals");
+
+    // the same number of locals spread over closed blocks reuses registers
+    std::string blocks;
+    for (int i = 0; i < 300; i++) blocks += "{ local v = " + std::to_string(i) + "; }\n";
+    EXPECT_TRUE(compiles(blocks)) << err_.message;
+}
+
+TEST_F(CompilerTest, ArbitraryBytesNeverCrash) {
+    const std::string inputs[] = {
+        std::string("\0\0\0", 3),
+        std::string("local x = 1\0garbage", 19),
+        "\xff\xfe\x80\x81",
+        "local \xc3\xa9 = 1",
+        "local s = \"\x80\xff\"; print(s.len())",
+        "\x01\x02\x03 \x7f",
+        "@", "@\"", "'", "\"\\", "0x", "1.", "1e+", "/", "/*", "</", "...", "..", "::", "<=>",
+    };
+    for (const std::string &s : inputs) {
+        SCOPED_TRACE(s);
+        if (!compiles(s)) {
+            EXPECT_FALSE(err_.message.empty());
+        }
+    }
+    EXPECT_EQ(run("local s = \"\x80\xff\"; print(s.len())"), "2");
+}
