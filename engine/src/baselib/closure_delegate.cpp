@@ -20,7 +20,7 @@ SQInteger call_with_array_args(HSQUIRRELVM v, SQBool raiseerror) {
     if (nparams == 0) return sq_throwerror(v, "wrong number of parameters");
     if (SQ_FAILED(sq_reservestack(v, nparams + 1))) return SQ_ERROR;
     v->Push(func);
-    for (SQInteger i = 0; i < nparams; i++) v->Push(_array(args)->_values[(size_t)i]);
+    for (SQInteger i = 0; i < nparams; i++) v->Push(sq_realval(_array(args)->_values[(size_t)i]));
     return SQ_SUCCEEDED(sq_call(v, nparams, SQTrue, raiseerror)) ? 1 : SQ_ERROR;
 }
 
