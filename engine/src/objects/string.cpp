@@ -14,15 +14,20 @@ inline uint64_t mix(uint64_t h) {
 }
 }
 
+// Everything but the last byte is mixed thoroughly; the last byte is added as is, so keys that
+// differ only there ("k120", "k121", ...) land in neighbouring slots: built and read in order,
+// they share cache lines.
 SQHash sq_hashstring(const SQChar *s, size_t len) {
+    if (len == 0) return 0;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+    size_t n = len - 1;
     uint64_t h = 0x9e3779b97f4a7c15ULL ^ (len * 0x100000001b3ULL);
     size_t i = 0;
-    for (; i + 8 <= len; i += 8) h = (h ^ mix(load64(p + i))) * 0x9fb21c651e98df25ULL;
+    for (; i + 8 <= n; i += 8) h = (h ^ mix(load64(p + i))) * 0x9fb21c651e98df25ULL;
     uint64_t tail = 0;
-    for (size_t k = 0; i < len; i++, k += 8) tail |= uint64_t(p[i]) << k;
+    for (size_t k = 0; i < n; i++, k += 8) tail |= uint64_t(p[i]) << k;
     h = mix(h ^ tail ^ (tail >> 29));
-    return (SQHash)h;
+    return (SQHash)(h + p[n]);
 }
 
 SQString *SQString::Create(SQSharedState *ss, const SQChar *s, SQInteger len) {
