@@ -6,11 +6,10 @@
 // Builds one native closure from a registration entry (name, parameter count and type mask).
 SQNativeClosure *sqb_make_native(SQSharedState *ss, const SQRegFunction &reg);
 
-// Pushes o (copied first: o may live in the stack that grows) and returns 1, the native
-// convention for "one return value".
+// Pushes o and returns 1, the native convention for "one return value". (Push copes with o
+// living in the stack it grows.)
 inline SQInteger sqb_return(HSQUIRRELVM v, const SQObjectPtr &o) {
-    SQObjectPtr copy(o);
-    v->Push(copy);
+    v->Push(o);
     return 1;
 }
 
