@@ -96,7 +96,11 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
     return false;
 }
 
-#define STK(n) (_stack.data()[_stackbase + (n)])
+// R: the current frame's registers, reloaded before every instruction (the stack can move
+// during any call or growth)
+#define STK(n) (R[(n)])
+// the same, recomputed: for writes after anything that may have moved the stack
+#define STKF(n) (_stack.data()[_stackbase + (n)])
 #define OPA (inst->_arg0)
 #define OP1 (inst->_arg1)
 #define OP2 (inst->_arg2)
@@ -107,9 +111,12 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
 #define OPCODE(name) L_##name:
 // a plain goto first, so that leaving an opcode's block runs its destructors
 #define DISPATCH() goto next_instruction
+// after anything that may have moved the stack or changed the frame
+#define DISPATCH_R() goto reload_dispatch
 #else
 #define OPCODE(name) case OP_##name:
 #define DISPATCH() continue
+#define DISPATCH_R() continue
 #endif
 
 bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
@@ -153,7 +160,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
         case ET_RESUME_THROW_VM:
             _suspended = 0;
             if (et == ET_RESUME_THROW_VM) throwfirst = true;
-            else if (_suspended_target != -1) STK(_suspended_target) = clo;
+            else if (_suspended_target != -1) STKF(_suspended_target) = clo;
             break;
         }
     } catch (const std::bad_alloc &) {
@@ -175,12 +182,17 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
             if (throwfirst) { throwfirst = false; goto exception; }
             {
                 const SQInstruction *inst;
+                SQObjectPtr *R = _stack.data() + _stackbase;
 #ifdef SQ_COMPUTED_GOTO
+                goto next_instruction;
+            reload_dispatch:
+                R = _stack.data() + _stackbase;
             next_instruction:
                 inst = ci->_ip++;
                 goto *s_labels[inst->op];
 #else
                 for (;;) {
+                    R = _stack.data() + _stackbase;
                     inst = ci->_ip++;
                     switch (inst->op) {
 #endif
@@ -216,10 +228,30 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH();
                 }
                 OPCODE(GET) {
+                    {
+                        const SQObjectPtr &self = STK(OP2), &key = STK(OP1);
+                        if (sqtype(self) == OT_ARRAY && sqtype(key) == OT_INTEGER) {
+                            std::vector<SQObjectPtr> &vals = _array(self)->_values;
+                            SQUnsignedInteger i = (SQUnsignedInteger)_integer(key);
+                            if (i < vals.size()) {
+                                SQObjectPtr tmp(vals[(size_t)i]);
+                                realval(tmp);
+                                STKF(OPA) = std::move(tmp);
+                                DISPATCH();
+                            }
+                        } else if (sqtype(self) == OT_TABLE) {
+                            SQObjectPtr tmp;
+                            if (sqtype(key) == OT_STRING ? _table(self)->GetStr(_string(key), tmp) : _table(self)->Get(key, tmp)) {
+                                realval(tmp);
+                                STKF(OPA) = std::move(tmp);
+                                DISPATCH();
+                            }
+                        }
+                    }
                     SQObjectPtr self(STK(OP2)), key(STK(OP1)), tmp;
                     if (!Get(self, key, tmp, OP3, OP2)) goto exception;
-                    STK(OPA) = std::move(tmp);
-                    DISPATCH();
+                    STKF(OPA) = std::move(tmp);
+                    DISPATCH_R();
                 }
                 OPCODE(GETK) {
                     const SQObjectPtr &self = STK(OP2);
@@ -228,27 +260,35 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     if (sqtype(self) == OT_TABLE && sqtype(key) == OT_STRING) {
                         if (_table(self)->GetStr(_string(key), tmp)) {
                             realval(tmp);
-                            STK(OPA) = std::move(tmp);
+                            STKF(OPA) = std::move(tmp);
                             DISPATCH();
                         }
                     } else if (sqtype(self) == OT_INSTANCE) {
                         if (_instance(self)->Get(key, tmp)) {
                             realval(tmp);
-                            STK(OPA) = std::move(tmp);
+                            STKF(OPA) = std::move(tmp);
                             DISPATCH();
                         }
                     }
                     SQObjectPtr s(self), k(key);
                     if (!Get(s, k, tmp, OP3, OP2)) goto exception;
-                    STK(OPA) = std::move(tmp);
-                    DISPATCH();
+                    STKF(OPA) = std::move(tmp);
+                    DISPATCH_R();
                 }
                 OPCODE(SET) {
                     SQObjectPtr &self = STK(OP1);
+                    if (sqtype(self) == OT_ARRAY && sqtype(STK(OP2)) == OT_INTEGER) {
+                        std::vector<SQObjectPtr> &vals = _array(self)->_values;
+                        SQUnsignedInteger i = (SQUnsignedInteger)_integer(STK(OP2));
+                        if (i < vals.size()) {
+                            vals[(size_t)i] = STK(OP3);
+                            DISPATCH();
+                        }
+                    }
                     if (sqtype(self) == OT_TABLE && _table(self)->Set(STK(OP2), STK(OP3))) DISPATCH();
                     SQObjectPtr s(self), k(STK(OP2)), val(STK(OP3));
                     if (!Set(s, k, val, (OPA & SETF_ROOTFALLBACK) ? 0 : -1)) goto exception;
-                    DISPATCH();
+                    DISPATCH_R();
                 }
                 OPCODE(SETK) {
                     SQObjectPtr &self = STK(OP2);
@@ -257,7 +297,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     if (sqtype(self) == OT_INSTANCE && _instance(self)->Set(key, STK(OP3))) DISPATCH();
                     SQObjectPtr s(self), k(key), val(STK(OP3));
                     if (!Set(s, k, val, (OPA & SETF_ROOTFALLBACK) ? 0 : -1)) goto exception;
-                    DISPATCH();
+                    DISPATCH_R();
                 }
                 OPCODE(NEWSLOT) {
                     SQObjectPtr self(STK(OP1)), key(STK(OP2)), val(STK(OP3));
@@ -270,13 +310,13 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         ok = NewSlot(self, key, val, (OPA & NSF_STATIC) != 0);
                     }
                     if (!ok) goto exception;
-                    DISPATCH();
+                    DISPATCH_R();
                 }
                 OPCODE(DELETE) {
                     SQObjectPtr self(STK(OP1)), key(STK(OP2)), res;
                     if (!DeleteSlot(self, key, res)) goto exception;
-                    if (OPA != NOREG) STK(OPA) = std::move(res);
-                    DISPATCH();
+                    if (OPA != NOREG) STKF(OPA) = std::move(res);
+                    DISPATCH_R();
                 }
                 OPCODE(ADD) {
                     const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
@@ -290,8 +330,8 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }
                     SQObjectPtr a(x), b(y), tmp;
                     if (!ArithOp('+', tmp, a, b)) goto exception;
-                    STK(OPA) = std::move(tmp);
-                    DISPATCH();
+                    STKF(OPA) = std::move(tmp);
+                    DISPATCH_R();
                 }
                 OPCODE(SUB) {
                     const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
@@ -305,8 +345,8 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }
                     SQObjectPtr a(x), b(y), tmp;
                     if (!ArithOp('-', tmp, a, b)) goto exception;
-                    STK(OPA) = std::move(tmp);
-                    DISPATCH();
+                    STKF(OPA) = std::move(tmp);
+                    DISPATCH_R();
                 }
                 OPCODE(MUL) {
                     const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
@@ -320,42 +360,46 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }
                     SQObjectPtr a(x), b(y), tmp;
                     if (!ArithOp('*', tmp, a, b)) goto exception;
-                    STK(OPA) = std::move(tmp);
-                    DISPATCH();
+                    STKF(OPA) = std::move(tmp);
+                    DISPATCH_R();
                 }
                 OPCODE(DIV) {
                     const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
+                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER && _integer(y) != 0 && _integer(y) != -1) {
+                        STK(OPA) = _integer(x) / _integer(y);
+                        DISPATCH();
+                    }
                     if ((sqtype(x) & SQOBJECT_NUMERIC) && sqtype(y) == OT_FLOAT) {
                         STK(OPA) = tofloat(x) / _float(y);
                         DISPATCH();
                     }
                     SQObjectPtr a(x), b(y), tmp;
                     if (!ArithOp('/', tmp, a, b)) goto exception;
-                    STK(OPA) = std::move(tmp);
-                    DISPATCH();
+                    STKF(OPA) = std::move(tmp);
+                    DISPATCH_R();
                 }
                 OPCODE(MOD) {
                     const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
-                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER && _integer(y) > 0) {
+                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER && _integer(y) != 0 && _integer(y) != -1) {
                         STK(OPA) = _integer(x) % _integer(y);
                         DISPATCH();
                     }
                     SQObjectPtr a(x), b(y), tmp;
                     if (!ArithOp('%', tmp, a, b)) goto exception;
-                    STK(OPA) = std::move(tmp);
-                    DISPATCH();
+                    STKF(OPA) = std::move(tmp);
+                    DISPATCH_R();
                 }
                 OPCODE(BITW) {
                     SQObjectPtr tmp;
                     if (!BitwiseOp(OP3, tmp, STK(OP1), STK(OP2))) goto exception;
-                    STK(OPA) = std::move(tmp);
+                    STKF(OPA) = std::move(tmp);
                     DISPATCH();
                 }
                 OPCODE(NEG) {
                     SQObjectPtr a(STK(OP1)), tmp;
                     if (!NegOp(tmp, a)) goto exception;
-                    STK(OPA) = std::move(tmp);
-                    DISPATCH();
+                    STKF(OPA) = std::move(tmp);
+                    DISPATCH_R();
                 }
                 OPCODE(NOT) { STK(OPA) = sq_isfalse(STK(OP1)); DISPATCH(); }
                 OPCODE(BWNOT) {
@@ -368,12 +412,22 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH();
                 }
                 OPCODE(EQ) {
+                    if (sqtype(STK(OP1)) == sqtype(STK(OP2)) && sqtype(STK(OP1)) != OT_FLOAT) {
+                        STK(OPA) = _rawval(STK(OP1)) == _rawval(STK(OP2)) && (sqtype(STK(OP1)) == OT_NULL ||
+                                   STK(OP1)._unVal.pUserPointer == STK(OP2)._unVal.pUserPointer);
+                        DISPATCH();
+                    }
                     bool r;
                     IsEqual(STK(OP1), STK(OP2), r);
                     STK(OPA) = r;
                     DISPATCH();
                 }
                 OPCODE(NE) {
+                    if (sqtype(STK(OP1)) == sqtype(STK(OP2)) && sqtype(STK(OP1)) != OT_FLOAT) {
+                        STK(OPA) = !(_rawval(STK(OP1)) == _rawval(STK(OP2)) && (sqtype(STK(OP1)) == OT_NULL ||
+                                     STK(OP1)._unVal.pUserPointer == STK(OP2)._unVal.pUserPointer));
+                        DISPATCH();
+                    }
                     bool r;
                     IsEqual(STK(OP1), STK(OP2), r);
                     STK(OPA) = !r;
@@ -387,8 +441,8 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }
                     SQObjectPtr a(x), b(y), tmp;
                     if (!CompareOp(OP3, a, b, tmp)) goto exception;
-                    STK(OPA) = std::move(tmp);
-                    DISPATCH();
+                    STKF(OPA) = std::move(tmp);
+                    DISPATCH_R();
                 }
                 OPCODE(EXISTS) {
                     const SQObjectPtr &k = STK(OP1), &c = STK(OP2);
@@ -420,14 +474,14 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 OPCODE(TYPEOF) {
                     SQObjectPtr a(STK(OP1)), tmp;
                     if (!TypeOf(a, tmp)) goto exception;
-                    STK(OPA) = std::move(tmp);
-                    DISPATCH();
+                    STKF(OPA) = std::move(tmp);
+                    DISPATCH_R();
                 }
                 OPCODE(CLONE) {
                     SQObjectPtr a(STK(OP1)), tmp;
                     if (!Clone(a, tmp)) goto exception;
-                    STK(OPA) = std::move(tmp);
-                    DISPATCH();
+                    STKF(OPA) = std::move(tmp);
+                    DISPATCH_R();
                 }
                 OPCODE(JMP) { ci->_ip += OP1; DISPATCH(); }
                 OPCODE(JZ) {
@@ -451,24 +505,32 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     SQObjectPtr a(x), b(y), tmp;
                     if (!CompareOp(OP3, a, b, tmp)) goto exception;
                     if (sq_isfalse(tmp)) ci->_ip += OP1;
-                    DISPATCH();
+                    DISPATCH_R();
                 }
                 OPCODE(CALL) {
-                    SQObjectPtr callee(STK(OP1));
                     SQInteger base = _stackbase + OP2;
                     SQInteger n = OP3;
                     SQInt32 tgt = TGT(OPA);
+                    {
+                        // the callee's register lies below the new frame: no copy needed
+                        const SQObjectPtr &cref = STK(OP1);
+                        if (sqtype(cref) == OT_CLOSURE && !_closure(cref)->_function->_bgenerator && OP1 < OP2) {
+                            if (!StartCall(_closure(cref), tgt, n, base, false)) goto exception;
+                            DISPATCH_R();
+                        }
+                    }
+                    SQObjectPtr callee(STK(OP1));
                     switch (sqtype(callee)) {
                     case OT_CLOSURE: {
                         SQClosure *c = _closure(callee);
                         if (!c->_function->_bgenerator) {
                             if (!StartCall(c, tgt, n, base, false)) goto exception;
-                            DISPATCH();
+                            DISPATCH_R();
                         }
                         SQObjectPtr g;
                         if (!MakeGenerator(c, n, base, g)) goto exception;
-                        if (tgt != -1) STK(tgt) = std::move(g);
-                        DISPATCH();
+                        if (tgt != -1) STKF(tgt) = std::move(g);
+                        DISPATCH_R();
                     }
                     case OT_NATIVECLOSURE: {
                         bool suspend = false;
@@ -481,8 +543,8 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             outres = std::move(ret);
                             return true;
                         }
-                        if (tgt != -1) STK(tgt) = std::move(ret);
-                        DISPATCH();
+                        if (tgt != -1) STKF(tgt) = std::move(ret);
+                        DISPATCH_R();
                     }
                     case OT_CLASS: {
                         SQClass *cls = _class(callee);
@@ -494,19 +556,19 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             if (sqtype(ctor) == OT_CLOSURE && !_closure(ctor)->_function->_bgenerator) {
                                 if (!StartCall(_closure(ctor), tgt, n, base, false)) goto exception;
                                 ci->_ctor = true;
-                                DISPATCH();
+                                DISPATCH_R();
                             }
                             SQObjectPtr tmp;
                             if (!Call(ctor, n, base, tmp, SQFalse)) goto exception;
                         }
-                        if (tgt != -1) STK(tgt) = std::move(newinst);
-                        DISPATCH();
+                        if (tgt != -1) STKF(tgt) = std::move(newinst);
+                        DISPATCH_R();
                     }
                     default: {
                         SQObjectPtr tmp;
                         if (!Call(callee, n, base, tmp, SQFalse)) goto exception;
-                        if (tgt != -1) STK(tgt) = std::move(tmp);
-                        DISPATCH();
+                        if (tgt != -1) STKF(tgt) = std::move(tmp);
+                        DISPATCH_R();
                     }
                     }
                 }
@@ -519,14 +581,14 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         SQInteger from = OP2;
                         for (SQInteger i = 0; i < n; i++) STK(i) = std::move(STK(from + i));
                         if (!StartCall(_closure(callee), ci->_target, n, _stackbase, true)) goto exception;
-                        DISPATCH();
+                        DISPATCH_R();
                     }
                     SQInteger base = _stackbase + OP2;
                     if (sqtype(callee) == OT_CLOSURE && !_closure(callee)->_function->_bgenerator) {
                         // a plain call whose result this frame returns
                         if (!StartCall(_closure(callee), -1, n, base, false)) goto exception;
                         ci->_tailret = true;
-                        DISPATCH();
+                        DISPATCH_R();
                     }
                     SQObjectPtr ret;
                     if (sqtype(callee) == OT_NATIVECLOSURE) {
@@ -552,9 +614,9 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 OPCODE(PREPCALL) {
                     SQObjectPtr self(STK(OP2)), key(STK(OP1)), tmp;
                     if (!Get(self, key, tmp, 0, OP2)) goto exception;
-                    STK(OP3) = std::move(self);
-                    STK(OPA) = std::move(tmp);
-                    DISPATCH();
+                    STKF(OP3) = std::move(self);
+                    STKF(OPA) = std::move(tmp);
+                    DISPATCH_R();
                 }
                 OPCODE(PREPCALLK) {
                     SQObjectPtr self(STK(OP2)), tmp;
@@ -567,9 +629,9 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         SQObjectPtr k(key);
                         if (!Get(self, k, tmp, 0, OP2)) goto exception;
                     }
-                    STK(OP3) = std::move(self);
-                    STK(OPA) = std::move(tmp);
-                    DISPATCH();
+                    STKF(OP3) = std::move(self);
+                    STKF(OPA) = std::move(tmp);
+                    DISPATCH_R();
                 }
                 OPCODE(RETURN) {
                     if (OPA != NOREG) retval = STK(OPA);
@@ -590,7 +652,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         else nc->_outervalues[i] = cur->_outervalues[ov._src];
                     }
                     for (size_t i = 0; i < fp->_defaultparams.size(); i++) nc->_defaultparams[i] = STK(fp->_defaultparams[i]);
-                    STK(OPA) = std::move(nco);
+                    STKF(OPA) = std::move(nco);
                     DISPATCH();
                 }
                 OPCODE(NEWTABLE) {
@@ -601,7 +663,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     SQArray *a = SQArray::Create(_sharedstate, 0);
                     SQObjectPtr ao(a);
                     if (OP1 > 0) a->Reserve(OP1);
-                    STK(OPA) = std::move(ao);
+                    STKF(OPA) = std::move(ao);
                     DISPATCH();
                 }
                 OPCODE(NEWCLASS) {
@@ -628,8 +690,8 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         Pop(2);
                         if (!ok) goto exception;
                     }
-                    STK(OPA) = std::move(co);
-                    DISPATCH();
+                    STKF(OPA) = std::move(co);
+                    DISPATCH_R();
                 }
                 OPCODE(APPENDARRAY) {
                     _array(STK(OPA))->Append(STK(OP1));
@@ -641,8 +703,8 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     if (!Get(self, key, old, sidx == 0 ? GETF_ROOTFALLBACK : 0, sidx)) goto exception;
                     if (!IncDec(nv, old, (OP3 & INCF_DEC) ? -1 : 1)) goto exception;
                     if (!Set(self, key, nv, sidx)) goto exception;
-                    if (OPA != NOREG) STK(OPA) = (OP3 & INCF_POSTFIX) ? std::move(old) : std::move(nv);
-                    DISPATCH();
+                    if (OPA != NOREG) STKF(OPA) = (OP3 & INCF_POSTFIX) ? std::move(old) : std::move(nv);
+                    DISPATCH_R();
                 }
                 OPCODE(INCL) {
                     SQObjectPtr &r = STK(OP1);
@@ -655,9 +717,9 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }
                     SQObjectPtr old(r), nv;
                     if (!IncDec(nv, old, d)) goto exception;
-                    STK(OP1) = nv;
-                    if (OPA != NOREG) STK(OPA) = (OP3 & INCF_POSTFIX) ? std::move(old) : std::move(nv);
-                    DISPATCH();
+                    STKF(OP1) = nv;
+                    if (OPA != NOREG) STKF(OPA) = (OP3 & INCF_POSTFIX) ? std::move(old) : std::move(nv);
+                    DISPATCH_R();
                 }
                 OPCODE(INCOUTER) {
                     SQOuter *o = _outer(_closure(ci->_closure)->_outervalues[OP1]);
@@ -665,8 +727,8 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     SQObjectPtr old(*o->_valptr), nv;
                     if (!IncDec(nv, old, (OP3 & INCF_DEC) ? -1 : 1)) goto exception;
                     *o->_valptr = nv;
-                    if (OPA != NOREG) STK(OPA) = (OP3 & INCF_POSTFIX) ? std::move(old) : std::move(nv);
-                    DISPATCH();
+                    if (OPA != NOREG) STKF(OPA) = (OP3 & INCF_POSTFIX) ? std::move(old) : std::move(nv);
+                    DISPATCH_R();
                 }
                 OPCODE(FOREACH) {
                     SQObjectPtr cont(STK(OPA));
@@ -674,7 +736,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     int r = ForeachStep(cont, kr, OP1);
                     if (r < 0) goto exception;
                     if (r == 1) ci->_ip += OP1;
-                    DISPATCH();
+                    DISPATCH_R();
                 }
                 OPCODE(PUSHTRAP) {
                     SQExceptionTrap t;
@@ -714,8 +776,8 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         outres = std::move(retval);
                         return true;
                     }
-                    if (tgt != -1) STK(tgt) = std::move(retval);
-                    DISPATCH();
+                    if (tgt != -1) STKF(tgt) = std::move(retval);
+                    DISPATCH_R();
                 }
                 OPCODE(RESUME) {
                     const SQObjectPtr &g = STK(OP1);
@@ -725,7 +787,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }
                     SQObjectPtr keep(g);
                     if (!_generator(keep)->Resume(this, TGT(OPA))) goto exception;
-                    DISPATCH();
+                    DISPATCH_R();
                 }
                 OPCODE(CLOSE) {
                     if (_openouters) CloseOuters(_stackbase + OPA);
@@ -751,7 +813,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     bool tailret = ci->_tailret;
                     bool gf = ci->_genforeach;
                     SQInt32 jump = ci->_genjump;
-                    if (ci->_ctor) retval = STK(0);
+                    if (ci->_ctor) retval = STKF(0);
                     if (ci->_generator) ci->_generator->Kill();
                     LeaveFrame();
                     if (root) {
@@ -760,12 +822,12 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }
                     if (gf) { ci->_ip += jump; break; }
                     if (!tailret) {
-                        if (tgt != -1) STK(tgt) = std::move(retval);
+                        if (tgt != -1) STKF(tgt) = std::move(retval);
                         break;
                     }
                 }
 #ifdef SQ_COMPUTED_GOTO
-                goto next_instruction;
+                goto reload_dispatch;
 #else
                 continue;
 #endif
