@@ -10,6 +10,10 @@ template <class T> inline void ReleaseRaw(T *&p) {
     if (o && --o->_uiRef == 0) o->Release();
 }
 inline bool IsFunction(const SQObject &o) { return sqtype(o) == OT_CLOSURE || sqtype(o) == OT_NATIVECLOSURE; }
+// Where a member lives (an integer made with _make_field_idx/_make_method_idx), or nullptr.
+inline const SQObjectPtr *MemberPos(SQTable *members, const SQObject &key) {
+    return sqtype(key) == OT_STRING ? members->FindStr(_string(key)) : members->Find(key);
+}
 }
 
 // --- classes ---------------------------------------------------------------------------------
@@ -102,10 +106,10 @@ bool SQClass::NewSlot(SQSharedState *ss, const SQObjectPtr &key, const SQObjectP
 }
 
 bool SQClass::Get(const SQObjectPtr &key, SQObjectPtr &val) {
-    SQObjectPtr idx;
-    if (!_members->Get(key, idx)) return false;
-    if (_isfield(idx)) val = sq_realval(_defaultvalues[(size_t)_member_idx(idx)].val);
-    else val = sq_realval(_methods[(size_t)_member_idx(idx)].val);
+    const SQObjectPtr *idx = MemberPos(_members, key);
+    if (!idx) return false;
+    if (_isfield(*idx)) val = sq_realval(_defaultvalues[(size_t)_member_idx(*idx)].val);
+    else val = sq_realval(_methods[(size_t)_member_idx(*idx)].val);
     return true;
 }
 
@@ -202,17 +206,17 @@ SQInstance *SQInstance::Clone(SQSharedState *ss) {
 }
 
 bool SQInstance::Get(const SQObjectPtr &key, SQObjectPtr &val) {
-    SQObjectPtr idx;
-    if (!_class->_members->Get(key, idx)) return false;
-    if (_isfield(idx)) val = sq_realval(_values[_member_idx(idx)]);
-    else val = sq_realval(_class->_methods[(size_t)_member_idx(idx)].val);
+    const SQObjectPtr *idx = MemberPos(_class->_members, key);
+    if (!idx) return false;
+    if (_isfield(*idx)) val = sq_realval(_values[_member_idx(*idx)]);
+    else val = sq_realval(_class->_methods[(size_t)_member_idx(*idx)].val);
     return true;
 }
 
 bool SQInstance::Set(const SQObjectPtr &key, const SQObjectPtr &val) {
-    SQObjectPtr idx;
-    if (!_class->_members->Get(key, idx) || !_isfield(idx)) return false;
-    _values[_member_idx(idx)] = val;
+    const SQObjectPtr *idx = MemberPos(_class->_members, key);
+    if (!idx || !_isfield(*idx)) return false;
+    _values[_member_idx(*idx)] = val;
     return true;
 }
 

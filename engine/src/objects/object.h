@@ -255,8 +255,23 @@ struct SQTable final : SQDelegable {
 
     SQTable *Clone();
     bool Get(const SQObjectPtr &key, SQObjectPtr &val);
+    // The stored value for an interned string key, or nullptr; no copy, and a stored weak
+    // reference is returned as such.
+    SQObjectPtr *FindStr(const SQString *key) {
+        Node *n = &_nodes[key->_hash & (SQHash)(_numofnodes - 1)];
+        do {
+            if (n->key._unVal.pString == key && n->key._type == OT_STRING) return &n->val;
+            n = n->next;
+        } while (n);
+        return nullptr;
+    }
     // Fast lookup for interned string keys.
-    bool GetStr(const SQString *key, SQObjectPtr &val);
+    bool GetStr(const SQString *key, SQObjectPtr &val) {
+        if (SQObjectPtr *v = FindStr(key)) { val = sq_realval(*v); return true; }
+        return false;
+    }
+    // The stored value for any key, or nullptr (raw, like FindStr).
+    SQObjectPtr *Find(const SQObject &key);
     // Replaces the value of an existing slot; false when the key is absent.
     bool Set(const SQObjectPtr &key, const SQObjectPtr &val);
     // Creates the slot or replaces its value. The key must not be null.

@@ -115,15 +115,6 @@ void SQTable::Finalize() {
 
 // --- lookup ----------------------------------------------------------------------------------
 
-bool SQTable::GetStr(const SQString *key, SQObjectPtr &val) {
-    Node *n = &_nodes[key->_hash & (SQHash)(_numofnodes - 1)];
-    do {
-        if (sqtype(n->key) == OT_STRING && _string(n->key) == key) { val = sq_realval(n->val); return true; }
-        n = n->next;
-    } while (n);
-    return false;
-}
-
 static inline SQTable::Node *FindNode(SQTable *t, const SQObject &key) {
     SQTable::Node *n = &t->_nodes[HashKey(key) & (SQHash)(t->_numofnodes - 1)];
     do {
@@ -131,6 +122,13 @@ static inline SQTable::Node *FindNode(SQTable *t, const SQObject &key) {
         n = n->next;
     } while (n);
     return nullptr;
+}
+
+SQObjectPtr *SQTable::Find(const SQObject &key) {
+    if (sqtype(key) == OT_STRING) return FindStr(_string(key));
+    if (sqtype(key) == OT_NULL) return nullptr;
+    Node *n = FindNode(this, key);
+    return n ? &n->val : nullptr;
 }
 
 bool SQTable::Get(const SQObjectPtr &key, SQObjectPtr &val) {
