@@ -1,6 +1,5 @@
 // Calls: dispatch by callee type, native calls with parameter checks, class instantiation,
 // frame setup of script closures, and the error handler.
-#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -115,48 +114,6 @@ bool SQVM::CallClass(SQClass *cls, SQInteger nargs, SQInteger stackbase, SQObjec
         if (!Call(ctor, nargs, stackbase, tmp, SQFalse)) return false;
     }
     outres = std::move(inst);
-    return true;
-}
-
-bool SQVM::StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInteger stackbase, bool tailcall) {
-    SQFunctionProto *f = closure->_function;
-    SQInteger nparams = (SQInteger)f->_parameters.size();
-    if (f->_varparams && nparams > 1) {
-        const SQObjectPtr &last = f->_parameters.back();
-        if (sqtype(last) == OT_STRING && strcmp(_stringval(last), "vargv") == 0) nparams--;
-    }
-    SQInteger ndef = (SQInteger)f->_defaultparams.size();
-    if (nargs < nparams) {
-        if (nargs < nparams - ndef) { Raise_Error("wrong number of parameters"); return false; }
-    } else if (nargs > nparams && !f->_varparams) {
-        Raise_Error("wrong number of parameters");
-        return false;
-    }
-    SQInteger framesize = f->_stacksize;
-    SQInteger need = nparams + (f->_varparams ? 1 : 0);
-    if (framesize < need) framesize = need;
-    SQInteger used = nargs > need ? nargs : need;
-    if (!EnterFrame(stackbase, stackbase + framesize, tailcall)) return false;
-    SQObjectPtr *stk = _stack.data() + stackbase;
-    for (SQInteger i = nargs; i < nparams; i++) stk[i] = closure->_defaultparams[i - (nparams - ndef)];
-    if (f->_varparams) {
-        SQInteger nv = nargs > nparams ? nargs - nparams : 0;
-        SQArray *arr = SQArray::Create(_sharedstate, nv);
-        SQObjectPtr a(arr);
-        stk = _stack.data() + stackbase;
-        for (SQInteger i = 0; i < nv; i++) arr->_values[(size_t)i] = std::move(stk[nparams + i]);
-        stk[nparams] = std::move(a);
-        for (SQInteger i = nparams + 1; i < used; i++) stk[i].Null();
-        for (SQInteger i = used; i < framesize; i++) stk[i].Null();
-    } else {
-        for (SQInteger i = (nargs > nparams ? nargs : nparams); i < framesize; i++) stk[i].Null();
-    }
-    if (closure->_env) stk[0] = closure->_env->_obj;
-    ci->_closure = closure;
-    ci->_literals = f->_literals.data();
-    ci->_ip = f->_instructions.data();
-    ci->_target = target;
-    ci->_ctor = false;
     return true;
 }
 

@@ -52,6 +52,120 @@ const TailReturns s_tailreturns;
 
 }  // namespace
 
+// --- frames (here so that the loop can inline them) ----------------------------------------
+
+bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall) {
+    if (newtop + 16 > SQ_MAX_STACK_SLOTS) {
+        Raise_Error("stack overflow");
+        return false;
+    }
+    if (!tailcall) {
+        SQInteger css = _callsstacksize;
+        if (css >= SQ_MAX_CALL_FRAMES) {
+            Raise_Error("stack overflow");
+            return false;
+        }
+        if (css == (SQInteger)_callsstack.size()) _callsstack.resize(_callsstack.size() * 2);
+        CallInfo *c = &_callsstack[(size_t)css];
+        _callsstacksize = css + 1;
+        c->_prevstkbase = (SQInt32)(newbase - _stackbase);
+        c->_prevtop = (SQInt32)(_top - _stackbase);
+        c->_etraps = 0;
+        c->_ncalls = 1;
+        c->_generator = nullptr;
+        c->_root = false;
+        c->_ctor = false;
+        c->_tailret = false;
+        c->_genforeach = false;
+        c->_target = -1;
+        c->_ip = nullptr;
+        c->_literals = nullptr;
+        ci = c;
+    } else {
+        ci->_ncalls++;
+    }
+    _stackbase = newbase;
+    _top = newtop;
+    if ((size_t)(newtop + 16) > _stack.size()) {
+        size_t ns = _stack.size() * 2;
+        if (ns < (size_t)newtop + 64) ns = (size_t)newtop + 64;
+        if ((SQInteger)ns > SQ_MAX_STACK_SLOTS) ns = (size_t)SQ_MAX_STACK_SLOTS;
+        _stack.resize(ns);
+        RelocateOuters();
+    }
+    return true;
+}
+
+void SQVM::LeaveFrame() {
+    CallInfo *c = ci;
+    SQInteger last_top = _top;
+    SQInteger last_base = _stackbase;
+    if (c->_etraps) _etraps.resize(_etraps.size() - (size_t)c->_etraps);
+    SQInteger base = last_base - c->_prevstkbase;
+    SQInteger top = base + c->_prevtop;
+    SQInteger css = --_callsstacksize;
+    _stackbase = base;
+    _top = top;
+    ci = css ? c - 1 : nullptr;
+    if (_openouters) CloseOuters(last_base);
+    // release what the dead frame held, so that weak references see it go
+    SQObjectPtr *stk = _stack.data();
+    for (SQInteger i = (top > last_base ? top : last_base); i < last_top; i++) stk[i].Null();
+    c->_closure.Null();
+}
+
+bool SQVM::StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInteger stackbase, bool tailcall) {
+    SQFunctionProto *f = closure->_function;
+    SQInteger nparams = (SQInteger)f->_parameters.size();
+    bool varparams = f->_varparams;
+    if (varparams && nparams > 1) {
+        const SQObjectPtr &last = f->_parameters.back();
+        if (sqtype(last) == OT_STRING && strcmp(_stringval(last), "vargv") == 0) nparams--;
+    }
+    if (nargs != nparams) {
+        SQInteger ndef = (SQInteger)f->_defaultparams.size();
+        if (nargs < nparams) {
+            if (nargs < nparams - ndef) { Raise_Error("wrong number of parameters"); return false; }
+        } else if (!varparams) {
+            Raise_Error("wrong number of parameters");
+            return false;
+        }
+    }
+    SQInteger framesize = f->_stacksize;
+    SQInteger need = nparams + (varparams ? 1 : 0);
+    if (framesize < need) framesize = need;
+    SQInteger used = nargs > need ? nargs : need;
+    // slots above the caller's top are null already (frames null what they leave behind)
+    SQInteger dirty = _top - stackbase;
+    if (tailcall || dirty > framesize) dirty = framesize;
+    if (!EnterFrame(stackbase, stackbase + framesize, tailcall)) return false;
+    SQObjectPtr *stk = _stack.data() + stackbase;
+    if (nargs < nparams) {
+        SQInteger first = nparams - (SQInteger)f->_defaultparams.size();
+        for (SQInteger i = nargs; i < nparams; i++) stk[i] = closure->_defaultparams[i - first];
+    }
+    if (varparams) {
+        SQInteger nv = nargs > nparams ? nargs - nparams : 0;
+        SQArray *arr = SQArray::Create(_sharedstate, nv);
+        SQObjectPtr a(arr);
+        stk = _stack.data() + stackbase;
+        for (SQInteger i = 0; i < nv; i++) arr->_values[(size_t)i] = std::move(stk[nparams + i]);
+        stk[nparams] = std::move(a);
+        for (SQInteger i = nparams + 1; i < used; i++) stk[i].Null();
+        for (SQInteger i = used; i < dirty; i++) stk[i].Null();
+    } else {
+        for (SQInteger i = (nargs > nparams ? nargs : nparams); i < dirty; i++) stk[i].Null();
+    }
+    if (closure->_env) stk[0] = closure->_env->_obj;
+    CallInfo *c = ci;
+    c->_closure = closure;
+    c->_literals = f->_literals.data();
+    c->_ip = f->_instructions.data();
+    c->_target = target;
+    c->_ctor = false;
+    return true;
+}
+
 bool SQVM::MakeGenerator(SQClosure *closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &gen) {
     SQObjectPtr keep(closure);
     if (!StartCall(closure, -1, nargs, stackbase, false)) return false;

@@ -85,60 +85,6 @@ void SQVM::Remove(SQInteger n) {
     _stack[(size_t)--_top].Null();
 }
 
-// --- frames ---------------------------------------------------------------------------------
-
-bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall) {
-    if (!tailcall) {
-        if (_callsstacksize >= SQ_MAX_CALL_FRAMES) { Raise_Error("stack overflow"); return false; }
-        if (_callsstacksize == (SQInteger)_callsstack.size()) _callsstack.resize(_callsstack.size() * 2);
-        ci = &_callsstack[(size_t)_callsstacksize++];
-        ci->_prevstkbase = (SQInt32)(newbase - _stackbase);
-        ci->_prevtop = (SQInt32)(_top - _stackbase);
-        ci->_etraps = 0;
-        ci->_ncalls = 1;
-        ci->_generator = nullptr;
-        ci->_root = false;
-        ci->_genforeach = false;
-        ci->_ctor = false;
-        ci->_tailret = false;
-        ci->_target = -1;
-        ci->_ip = nullptr;
-        ci->_literals = nullptr;
-    } else {
-        ci->_ncalls++;
-    }
-    if (newtop + 16 > SQ_MAX_STACK_SLOTS) {
-        if (!tailcall) { --_callsstacksize; ci = _callsstacksize ? &_callsstack[(size_t)_callsstacksize - 1] : nullptr; }
-        Raise_Error("stack overflow");
-        return false;
-    }
-    _stackbase = newbase;
-    _top = newtop;
-    if ((size_t)(newtop + 16) > _stack.size()) {
-        size_t ns = _stack.size() * 2;
-        if (ns < (size_t)newtop + 64) ns = (size_t)newtop + 64;
-        if ((SQInteger)ns > SQ_MAX_STACK_SLOTS) ns = (size_t)SQ_MAX_STACK_SLOTS;
-        _stack.resize(ns);
-        RelocateOuters();
-    }
-    return true;
-}
-
-void SQVM::LeaveFrame() {
-    SQInteger last_top = _top;
-    SQInteger last_stackbase = _stackbase;
-    SQInteger css = --_callsstacksize;
-    // drop this frame's traps
-    for (SQInt32 i = 0; i < ci->_etraps; i++) _etraps.pop_back();
-    ci->_closure.Null();
-    _stackbase -= ci->_prevstkbase;
-    _top = _stackbase + ci->_prevtop;
-    ci = css ? &_callsstack[(size_t)css - 1] : nullptr;
-    if (_openouters) CloseOuters(last_stackbase);
-    // release what the dead frame held so weak references see it go
-    for (SQInteger i = last_top - 1; i >= _top && i >= last_stackbase; i--) _stack[(size_t)i].Null();
-}
-
 // --- free variables -------------------------------------------------------------------------
 
 SQOuter *SQVM::FindOuter(SQInteger idx) {
