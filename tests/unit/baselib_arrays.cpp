@@ -1,58 +1,9 @@
 // Array methods under hostile input: inconsistent or mutating comparators, absurd sizes.
-#include <gtest/gtest.h>
-
-#include <squirrel.h>
-
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
-#include <string>
+#include "baselib_fixture.h"
 
 namespace {
 
-// A VM whose print output is collected; run() executes a script and returns what it printed,
-// or "error: <message>" when it raised.
-class BaselibArrays : public ::testing::Test {
-protected:
-    static std::string out_;
-
-    static void collect(HSQUIRRELVM, const SQChar *fmt, ...) {
-        char buf[4096];
-        va_list ap;
-        va_start(ap, fmt);
-        vsnprintf(buf, sizeof buf, fmt, ap);
-        va_end(ap);
-        out_ += buf;
-    }
-
-    void SetUp() override {
-        v_ = sq_open(1024);
-        sq_setprintfunc(v_, collect, collect);
-    }
-    void TearDown() override { sq_close(v_); }
-
-    std::string run(const std::string &src) {
-        out_.clear();
-        SQInteger top = sq_gettop(v_);
-        if (SQ_FAILED(sq_compilebuffer(v_, src.c_str(), (SQInteger)src.size(), "test", SQFalse))) {
-            sq_settop(v_, top);
-            return "compile error";
-        }
-        sq_pushroottable(v_);
-        if (SQ_FAILED(sq_call(v_, 1, SQFalse, SQFalse))) {
-            sq_getlasterror(v_);
-            const SQChar *msg = "?";
-            sq_getstring(v_, -1, &msg);
-            out_ += std::string("error: ") + msg;
-        }
-        sq_settop(v_, top);
-        return out_;
-    }
-
-    HSQUIRRELVM v_ = nullptr;
-};
-
-std::string BaselibArrays::out_;
+using BaselibArrays = BaselibScript;
 
 // 300 distinct values in scrambled order; after sorting with `cmp` the array must still hold
 // exactly them (checked by sorting a copy naturally).
@@ -109,6 +60,26 @@ TEST_F(BaselibArrays, FailedSortLeavesTheArrayAsItWas) {
                   "local ok = true; foreach (i, x in a) if (x != 99 - i) ok = false;\n"
                   "print(ok);"),
               "stop true");
+}
+
+// Callbacks that shrink or grow the array they walk: every step re-reads the length.
+TEST_F(BaselibArrays, CallbacksThatChangeTheArray) {
+    struct Case {
+        const char *src;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"local a = [1, 2, 3]; local m = a.map(function(x) { a.clear(); return x * 10; });\n"
+         "print(m.len() + \" \" + m[0] + \" \" + typeof m[2]);",
+         "3 10 null"},
+        {"local a = [1, 2, 3, 4]; a.apply(function(x) { a.pop(); return x * 10; }); print(a.len() + \" \" + a[0]);",
+         "2 10"},
+        {"local a = [1, 2, 3]; print(a.filter(function(i, x) { a.clear(); return true; }).len());", "1"},
+        {"local a = [1, 2, 3]; print(a.reduce(function(p, c) { if (a.len() < 5) a.push(1); return p + c; }));",
+         "8"},
+        {"local a = [1, 2]; a.extend(a); a.extend(a); print(a.len());", "8"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(run(c.src), c.expected) << c.src;
 }
 
 TEST_F(BaselibArrays, AbsurdSizesRaiseErrors) {

@@ -1,0 +1,52 @@
+// Test fixture for the base library: a VM whose print output is collected.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <squirrel.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+// A VM whose print output is collected; run() executes a script and returns what it printed,
+// or "error: <message>" when it raised.
+class BaselibScript : public ::testing::Test {
+protected:
+    static inline std::string out_;
+
+    static void collect(HSQUIRRELVM, const SQChar *fmt, ...) {
+        char buf[4096];
+        va_list ap;
+        va_start(ap, fmt);
+        vsnprintf(buf, sizeof buf, fmt, ap);
+        va_end(ap);
+        out_ += buf;
+    }
+
+    void SetUp() override {
+        v_ = sq_open(1024);
+        sq_setprintfunc(v_, collect, collect);
+    }
+    void TearDown() override { sq_close(v_); }
+
+    std::string run(const std::string &src) {
+        out_.clear();
+        SQInteger top = sq_gettop(v_);
+        if (SQ_FAILED(sq_compilebuffer(v_, src.c_str(), (SQInteger)src.size(), "test", SQFalse))) {
+            sq_settop(v_, top);
+            return "compile error";
+        }
+        sq_pushroottable(v_);
+        if (SQ_FAILED(sq_call(v_, 1, SQFalse, SQFalse))) {
+            sq_getlasterror(v_);
+            const SQChar *msg = "?";
+            sq_getstring(v_, -1, &msg);
+            out_ += std::string("error: ") + msg;
+        }
+        sq_settop(v_, top);
+        return out_;
+    }
+
+    HSQUIRRELVM v_ = nullptr;
+};
