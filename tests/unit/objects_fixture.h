@@ -6,7 +6,7 @@
 #include "objects/sharedstate.h"
 
 class ObjectsTest : public ::testing::Test {
-protected:
+public:
     SQSharedState *ss = nullptr;
 
     void SetUp() override {

@@ -105,6 +105,35 @@ TEST_F(StringsTables, MatchesAModelUnderGrowthAndRemoval) {
     }
 }
 
+// Regular key patterns must spread over the nodes: whole floats, multiples of powers of two,
+// objects, strings that differ in one character. A weak hash chains them all in one list.
+TEST_F(StringsTables, RegularKeyPatternsSpreadOverTheNodes) {
+    struct Pattern { const char *name; SQObjectPtr (*make)(ObjectsTest *, int); };
+    static const Pattern patterns[] = {
+        {"sequential ints", [](ObjectsTest *, int i) { return SQObjectPtr((SQInteger)i); }},
+        {"multiples of 1024", [](ObjectsTest *, int i) { return SQObjectPtr((SQInteger)i * 1024); }},
+        {"whole floats", [](ObjectsTest *, int i) { return SQObjectPtr((SQFloat)i); }},
+        {"eighths", [](ObjectsTest *, int i) { return SQObjectPtr((SQFloat)i / 8); }},
+        {"numbered strings", [](ObjectsTest *t, int i) { return t->S(("k" + std::to_string(i)).c_str()); }},
+        {"tables", [](ObjectsTest *t, int) { return SQObjectPtr(SQTable::Create(t->ss, 0)); }},
+    };
+    for (const Pattern &p : patterns) {
+        SQObjectPtr t(SQTable::Create(ss, 0));
+        SQTable *tb = _table(t);
+        std::vector<SQObjectPtr> keys;
+        for (int i = 0; i < 20000; i++) {
+            keys.push_back(p.make(this, i));
+            tb->NewSlot(keys.back(), I(i));
+        }
+        long probes = 0;
+        for (const SQObjectPtr &k : keys) {
+            SQTable::Node *n = &tb->_nodes[sq_hashkey(k) & (SQHash)(tb->_numofnodes - 1)];
+            for (probes++; !(sqtype(n->key) == sqtype(k) && _userpointer(n->key) == _userpointer(k)); n = n->next) probes++;
+        }
+        EXPECT_LT((double)probes / (double)keys.size(), 2.5) << p.name;
+    }
+}
+
 TEST_F(StringsTables, ChurnOnASmallTableDoesNotGrowIt) {
     SQObjectPtr t(SQTable::Create(ss, 0));
     SQTable *tb = _table(t);

@@ -10,21 +10,29 @@ namespace {
 
 constexpr SQInteger kMinNodes = 4;
 
+inline uint64_t Mix64(uint64_t h) {
+    h ^= h >> 33; h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33; h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
+}
+
 inline SQHash HashKey(const SQObject &k) {
     switch (sqtype(k)) {
     case OT_STRING: return _string(k)->_hash;
-    case OT_INTEGER: case OT_BOOL: return (SQHash)_integer(k);
+    case OT_INTEGER: case OT_BOOL: {
+        // Integers in one block of 1024 keep their low bits (nearby nodes); the bits above are
+        // mixed in so that multiples of a power of two do not share a chain.
+        uint64_t u = (uint64_t)(int64_t)_integer(k);
+        return (SQHash)(u ^ Mix64(u >> 10));
+    }
     case OT_FLOAT: {
         SQFloat f = _float(k);
         if (f == 0) return 0;  // -0.0 and 0.0 are one key
         uint32_t bits; std::memcpy(&bits, &f, sizeof bits);
-        return (SQHash)(bits * 0x9e3779b1u);
+        return (SQHash)Mix64(bits);
     }
-    default: {
-        uint64_t p = (uint64_t)(uintptr_t)_refcounted(k);
-        p ^= p >> 17; p *= 0xed5ad4bbu; p ^= p >> 11;
-        return (SQHash)p;
-    }
+    default: return (SQHash)Mix64((uint64_t)(uintptr_t)_refcounted(k));
     }
 }
 
