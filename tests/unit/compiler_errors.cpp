@@ -125,18 +125,28 @@ TEST_F(CompilerTest, DeepNestingEndsInAnError) {
 
 TEST_F(CompilerTest, RegisterLimit) {
     std::string locals;
-    for (int i = 0; i < 300; i++) locals += "local v" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    for (int i = 0; i < 300; i++) {
+        const std::string n = std::to_string(i);
+        locals += "local v" + n + " = " + n + ";\n";
+    }
     EXPECT_FALSE(compiles(locals));
     EXPECT_EQ(err_.message, "too many locals");
 
     std::string args = "print(";
-    for (int i = 0; i < 300; i++) args += (i ? "," : "") + std::to_string(i);
+    for (int i = 0; i < 300; i++) {
+        if (i) args += ',';
+        args += std::to_string(i);
+    }
     EXPECT_FALSE(compiles(args + ")"));
     EXPECT_EQ(err_.message, "too many locals");
 
     // the same number of locals spread over closed blocks reuses registers
     std::string blocks;
-    for (int i = 0; i < 300; i++) blocks += "{ local v = " + std::to_string(i) + "; }\n";
+    for (int i = 0; i < 300; i++) {
+        blocks += "{ local v = ";
+        blocks += std::to_string(i);
+        blocks += "; }\n";
+    }
     EXPECT_TRUE(compiles(blocks)) << err_.message;
 }
 

@@ -51,6 +51,9 @@ const ProgramCase kPrograms[] = {
      "1 3 5 3 0 2 3 3 2 2"},
     {"newslot and delete", "local t = {}; t.a <- 1; t[\"b\"] <- 2; local d = delete t.a; print(d + \" \" + (\"a\" in t) + \" \" + t.b)",
      "1 false 2"},
+    {"globals from a method whose this is not the root",
+     "g3 <- 1; local o = { f = function() { g3++; ++g3; g3 += 1; g3 = g3 * 2; return g3; } }; print(o.f() + \" \" + g3)",
+     "8 8"},
     {"globals and root", "x <- 1; function f() { x = 5; return ::x; } print(f() + \" \" + x)", "5 5"},
     // control flow
     {"if else chain", "foreach (v in [1, 2, 3]) { if (v == 1) print(\"a\"); else if (v == 2) print(\"b\"); else print(\"c\"); }",

@@ -500,27 +500,7 @@ void SQCompiler::IncDec(SQExp &e, bool dec, bool postfix) {
         res.a = t;
         break;
     }
-    case EXP_SLOTK:
-        if (e.flags & GETF_ROOTFALLBACK) {
-            // A plain global: read and write with the root-table fallback.
-            SQInteger t = _fs->AllocReg();
-            _fs->Emit(OP_GETK, t, e.b, e.a, e.flags);
-            SQInteger one = _fs->AllocReg();
-            _fs->Emit(OP_LOADINT, one, dec ? -1 : 1);
-            if (postfix) {
-                SQInteger n = _fs->AllocReg();
-                _fs->Emit(OP_ADD, n, t, one);
-                _fs->Emit(OP_SETK, SETF_ROOTFALLBACK, e.b, e.a, n);
-                _fs->FreeReg(n);
-            } else {
-                _fs->Emit(OP_ADD, t, t, one);
-                _fs->Emit(OP_SETK, SETF_ROOTFALLBACK, e.b, e.a, t);
-            }
-            _fs->FreeReg(one);
-            res.a = t;
-            break;
-        }
-        [[fallthrough]];
+    case EXP_SLOTK:  // a plain global too: INC on 'this' falls back to the root table
     case EXP_SLOT: {
         ToSlot(e);
         FreeExp(e);

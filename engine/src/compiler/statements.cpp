@@ -73,6 +73,13 @@ void SQCompiler::ExpressionStatement() {
     CommaExpr(e);
     _discard = false;
     Discard(e);
+    // A discarded call or increment needs no result register.
+    if (!_fs->_code.empty()) {
+        SQInstruction &last = _fs->_code.back();
+        bool producer = last.op == OP_CALL || last.op == OP_INC || last.op == OP_INCL || last.op == OP_INCOUTER;
+        if (producer && last._arg0 != NOREG && last._arg0 >= _fs->_nactive && _fs->LastIsRetargetable(last._arg0))
+            last._arg0 = NOREG;
+    }
 }
 
 void SQCompiler::LocalStatement() {
