@@ -62,8 +62,11 @@ TEST_F(CompilerTest, FunctionNamesAndParameters) {
     for (size_t i = 0; i < 6; i++) {
         SQFunctionProto *n = Nested(f, i);
         SCOPED_TRACE(i);
-        if (expect[i].name) EXPECT_EQ(std::string(_stringval(n->_name)), expect[i].name);
-        else EXPECT_EQ(sqtype(n->_name), OT_NULL);
+        if (expect[i].name) {
+            EXPECT_EQ(std::string(_stringval(n->_name)), expect[i].name);
+        } else {
+            EXPECT_EQ(sqtype(n->_name), OT_NULL);
+        }
         EXPECT_EQ(Names(n->_parameters), expect[i].params);
         EXPECT_EQ(n->_varparams, expect[i].vararg);
         EXPECT_EQ(n->_defaultparams.size(), expect[i].ndefaults);
