@@ -97,8 +97,11 @@ TEST_F(CompilerTest, LocalIsLiveOnlyAfterItsInitialiser) {
     for (const SQLocalVarInfo &l : f->_localvarinfos)
         if (std::string(_stringval(l._name)) == "r") r = &l;
     ASSERT_NE(r, nullptr);
-    for (size_t i = 0; i < f->_instructions.size(); i++)
-        if (f->_instructions[i].op == OP_GETK || f->_instructions[i].op == OP_ADD) EXPECT_LT(i, r->_start_op);
+    for (size_t i = 0; i < f->_instructions.size(); i++) {
+        if (f->_instructions[i].op == OP_GETK || f->_instructions[i].op == OP_ADD) {
+            EXPECT_LT(i, r->_start_op);
+        }
+    }
 }
 
 TEST_F(CompilerTest, OutersChainThroughEnclosingFunctions) {
