@@ -18,6 +18,14 @@ inline const SQObjectPtr *MemberPos(SQTable *members, const SQObject &key) {
 
 // --- classes ---------------------------------------------------------------------------------
 
+// The member slot a position integer designates, or nullptr when out of range.
+static SQClassMember *MemberAt(SQClass *c, const SQObject &pos) {
+    size_t i = (size_t)_member_idx(pos);
+    std::vector<SQClassMember> &v = _isfield(pos) ? c->_defaultvalues : c->_methods;
+    return i < v.size() ? &v[i] : nullptr;
+}
+
+
 SQClass *SQClass::Create(SQSharedState *ss, SQClass *base) {
     SQTable *members = base ? base->_members->Clone() : SQTable::Create(ss, 0);
     members->_uiRef++;
@@ -72,7 +80,7 @@ bool SQClass::NewSlot(SQSharedState *ss, const SQObjectPtr &key, const SQObjectP
     bool exists = _members->Get(key, temp);
     if (exists && _isfield(temp)) {
         if (_locked) return false;
-        _defaultvalues[(size_t)_member_idx(temp)].val = val;
+        if (SQClassMember *m = MemberAt(this, temp)) m->val = val;
         return true;
     }
     if (!methodside) {
@@ -94,8 +102,8 @@ bool SQClass::NewSlot(SQSharedState *ss, const SQObjectPtr &key, const SQObjectP
             return true;
         }
     }
-    if (exists) {
-        _methods[(size_t)_member_idx(temp)].val = val;
+    if (exists && MemberAt(this, temp)) {
+        MemberAt(this, temp)->val = val;
     } else {
         _methods.push_back(SQClassMember{val, SQObjectPtr()});
         SQInteger idx = (SQInteger)_methods.size() - 1;
@@ -108,8 +116,9 @@ bool SQClass::NewSlot(SQSharedState *ss, const SQObjectPtr &key, const SQObjectP
 bool SQClass::Get(const SQObjectPtr &key, SQObjectPtr &val) {
     const SQObjectPtr *idx = MemberPos(_members, key);
     if (!idx) return false;
-    if (_isfield(*idx)) val = sq_realval(_defaultvalues[(size_t)_member_idx(*idx)].val);
-    else val = sq_realval(_methods[(size_t)_member_idx(*idx)].val);
+    SQClassMember *m = MemberAt(this, *idx);
+    if (!m) return false;
+    val = sq_realval(m->val);
     return true;
 }
 
@@ -120,17 +129,18 @@ bool SQClass::GetConstructor(SQObjectPtr &ctor) {
 }
 
 bool SQClass::SetAttributes(const SQObjectPtr &key, const SQObjectPtr &val) {
-    SQObjectPtr idx;
-    if (!_members->Get(key, idx)) return false;
-    if (_isfield(idx)) _defaultvalues[(size_t)_member_idx(idx)].attrs = val;
-    else _methods[(size_t)_member_idx(idx)].attrs = val;
+    const SQObjectPtr *idx = MemberPos(_members, key);
+    SQClassMember *m = idx ? MemberAt(this, *idx) : nullptr;
+    if (!m) return false;
+    m->attrs = val;
     return true;
 }
 
 bool SQClass::GetAttributes(const SQObjectPtr &key, SQObjectPtr &outval) {
-    SQObjectPtr idx;
-    if (!_members->Get(key, idx)) return false;
-    outval = _isfield(idx) ? _defaultvalues[(size_t)_member_idx(idx)].attrs : _methods[(size_t)_member_idx(idx)].attrs;
+    const SQObjectPtr *idx = MemberPos(_members, key);
+    SQClassMember *m = idx ? MemberAt(this, *idx) : nullptr;
+    if (!m) return false;
+    outval = m->attrs;
     return true;
 }
 
@@ -138,8 +148,9 @@ SQInteger SQClass::Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObject
     SQObjectPtr idx;
     SQInteger pos = _members->Next(true, refpos, outkey, idx);
     if (pos != -1) {
-        if (_isfield(idx)) outval = sq_realval(_defaultvalues[(size_t)_member_idx(idx)].val);
-        else outval = sq_realval(_methods[(size_t)_member_idx(idx)].val);
+        SQClassMember *m = MemberAt(this, idx);
+        if (m) outval = sq_realval(m->val);
+        else outval.Null();
     }
     return pos;
 }
@@ -205,17 +216,24 @@ SQInstance *SQInstance::Clone(SQSharedState *ss) {
     return c;
 }
 
+// Indexes are checked: a class broken apart by the collector may still be seen by its instances.
 bool SQInstance::Get(const SQObjectPtr &key, SQObjectPtr &val) {
     const SQObjectPtr *idx = MemberPos(_class->_members, key);
     if (!idx) return false;
-    if (_isfield(*idx)) val = sq_realval(_values[_member_idx(*idx)]);
-    else val = sq_realval(_class->_methods[(size_t)_member_idx(*idx)].val);
+    SQInteger i = _member_idx(*idx);
+    if (_isfield(*idx)) {
+        if (i >= _nvalues) return false;
+        val = sq_realval(_values[i]);
+    } else {
+        if ((size_t)i >= _class->_methods.size()) return false;
+        val = sq_realval(_class->_methods[(size_t)i].val);
+    }
     return true;
 }
 
 bool SQInstance::Set(const SQObjectPtr &key, const SQObjectPtr &val) {
     const SQObjectPtr *idx = MemberPos(_class->_members, key);
-    if (!idx || !_isfield(*idx)) return false;
+    if (!idx || !_isfield(*idx) || _member_idx(*idx) >= _nvalues) return false;
     _values[_member_idx(*idx)] = val;
     return true;
 }

@@ -104,7 +104,9 @@ SQString *SQStringTable::Add(SQSharedState *ss, const SQChar *s, SQInteger len) 
     str->_val[len] = '\0';
     str->_next = _strings[slot];
     _strings[slot] = str;
-    if (++_slotused > _numofslots) Resize(_numofslots * 2);
+    if (++_slotused > _numofslots) {
+        try { Resize(_numofslots * 2); } catch (const std::bad_alloc &) {}  // longer chains, still correct
+    }
     return str;
 }
 
