@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Drives corvane or corvane-arm through console dialogues.
 
-Usage: dialogue.py corvane|corvane-arm [--clear-text TEXT] [--timeout S] [-k NAME] -- COMMAND...
+Usage: dialogue.py corvane|corvane-arm [--windows] [--timeout S] [-k NAME] -- COMMAND...
 
 COMMAND starts the program (for example `wine build-mingw/shell/corvane.exe`).
 Each case starts the program in a fresh copy of fixtures/, waits for every
@@ -66,6 +66,8 @@ class Failure(Exception):
 class Stream:
     """Collects a pipe's bytes on a thread; text is read with CR LF as LF."""
 
+    windows = False
+
     def __init__(self, pipe):
         self._data = bytearray()
         self._closed = False
@@ -84,16 +86,21 @@ class Stream:
                 self._data += chunk
                 self._cond.notify_all()
 
+    def _decoded(self):
+        text = self._data.decode("latin-1").replace("\r\n", "\n")
+        # CLS writes a form feed, or nothing, into a pipe; the scripts never print one.
+        return text.replace("\f", "") if self.windows else text
+
     def text(self):
         with self._cond:
-            return self._data.decode("latin-1").replace("\r\n", "\n")
+            return self._decoded()
 
     def wait(self, ready, timeout):
         """Waits until ready(text, closed) holds; returns (text, closed)."""
         deadline = time.monotonic() + timeout
         with self._cond:
             while True:
-                text = self._data.decode("latin-1").replace("\r\n", "\n")
+                text = self._decoded()
                 if ready(text, self._closed) or self._closed:
                     return text, self._closed
                 left = deadline - time.monotonic()
@@ -190,9 +197,8 @@ def make_workdir():
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program", choices=["corvane", "corvane-arm"])
-    parser.add_argument("--clear-text", default=None,
-                        help="what clearing the console writes (default: the ANSI sequence; "
-                             "nothing for a Windows .exe, whose CLS writes nothing into a pipe)")
+    parser.add_argument("--windows", action="store_true",
+                        help="a Windows build: the console is cleared with CLS (automatic for an .exe)")
     parser.add_argument("--timeout", type=float,
                         default=float(os.environ.get("CORVANE_DIALOGUE_TIMEOUT", "10")))
     parser.add_argument("-k", dest="only", default=None, help="run the cases whose name contains this")
@@ -205,10 +211,11 @@ def main():
     command = [os.path.abspath(c) if os.sep in c and os.path.exists(c) else c for c in argv[split + 1:]]
     if not command:
         parser.error("no program command given (after --)")
-    clear_text = opts.clear_text
-    if clear_text is None:
-        clear_text = "" if command[-1].lower().endswith(".exe") else ANSI_CLEAR
-    clear_text = clear_text.encode("latin-1").decode("unicode_escape")
+    if opts.windows or command[-1].lower().endswith(".exe"):
+        Stream.windows = True
+        clear_text = ""
+    else:
+        clear_text = ANSI_CLEAR
 
     sys.path.insert(0, HERE)
     # The case tables import this file as `dialogue`: let them share its classes.
