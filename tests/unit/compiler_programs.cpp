@@ -129,6 +129,11 @@ const ProgramCase kPrograms[] = {
      "class B extends A { function get() { return base.get() * 10; } }\n"
      "print(B(4).get() + \" \" + A.s + \" \" + (B(1) instanceof A))",
      "40 st true"},
+    {"base members keep this; members of members do not",
+     "class A { v = \"A\"; t = { w = \"T\", get = function() { return w; } }; function m() { return v; } }\n"
+     "class B extends A { v = \"B\"; function m() { return base.m() + base[\"m\"]() + base.t.get(); } }\n"
+     "print(B().m())",
+     "BBT"},
     {"class attributes", "class C </ tag = \"cls\" /> { </ doc = \"field\" /> f = 1; </ doc = \"m\" /> function m() {} }\n"
      "print(C.getattributes(null).tag + C.getattributes(\"f\").doc + C.getattributes(\"m\").doc)",
      "clsfieldm"},

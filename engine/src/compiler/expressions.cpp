@@ -524,7 +524,7 @@ void SQCompiler::PostfixExpr(SQExp &e) {
             SQObjectPtr name;
             if (Tok() == TK_CONSTRUCTOR) { name = SQObjectPtr(_ss->Str("constructor")); Lex(); }
             else name = ExpectIdentifier();
-            bool isbase = e.isbase;
+            bool isbase = e.isbase && e.k == EXP_REG;  // only a member of 'base' itself
             SQInteger obj = ToAnyReg(e);
             SQExp s;
             s.k = EXP_SLOTK;
@@ -537,12 +537,14 @@ void SQCompiler::PostfixExpr(SQExp &e) {
         case '[': {
             if (_lex._newlinebefore) Error("cannot brake deref/or comma needed after [exp]=exp slot declaration");
             Lex();
+            bool isbase = e.isbase && e.k == EXP_REG;
             SQInteger obj = ToAnyReg(e);
             SQExp key;
             CommaExpr(key);
             Expect(']');
             SQExp s;
             s.a = obj;
+            s.isbase = isbase;
             if (key.k == EXP_INT || key.k == EXP_FLOAT || key.k == EXP_LIT) {
                 s.k = EXP_SLOTK;
                 if (key.k == EXP_LIT) s.b = key.a;
