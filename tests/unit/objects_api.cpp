@@ -223,7 +223,7 @@ TEST_F(ObjectsApi, UserdataMemoryTagsAndReleaseHook) {
 TEST_F(ObjectsApi, AbsurdSizesAreErrorsNotCrashes) {
     sq_newarray(v, 2);
     EXPECT_TRUE(SQ_FAILED(sq_arrayresize(v, -1, -1)));
-    EXPECT_THROW(sq_arrayresize(v, -1, SQInteger(1) << 40), std::bad_alloc);  // the VM reports it
+    EXPECT_THROW(sq_arrayresize(v, -1, (SQInteger)(~SQUnsignedInteger(0) >> 1)), std::bad_alloc);  // the VM reports it
     EXPECT_TRUE(SQ_FAILED(sq_arrayremove(v, -1, 5)));
     sq_pushinteger(v, 0);
     EXPECT_TRUE(SQ_FAILED(sq_arrayinsert(v, -2, 3)));
