@@ -168,3 +168,30 @@ TEST_F(CompilerTest, ArbitraryBytesNeverCrash) {
     }
     EXPECT_EQ(run("local s = \"\x80\xff\"; print(s.len())"), "2");
 }
+
+TEST_F(CompilerTest, EveryPrefixOfAProgramCompilesOrFailsCleanly) {
+    const std::string program =
+        "// prefix test\n"
+        "const K = -1; enum E { a, b = \"s\", c = 2.5 }\n"
+        "local t = { x = 1, [\"y\"] = @\"v\"\"q\", \"z\": 0x1f, function f(a, b = 2) { return a + b; }, function h(...) {} };\n"
+        "class A extends Object </ tag = 1 /> { </ m = 2 /> v = 'c'; static s = 1.5e3; constructor(q) { v = q; }\n"
+        "  function get() { return base.get() + ::root + this.v; } }\n"
+        "function A::ext(x) { switch (x) { case 1: return \"\\x41\\t\"; default: break; } }\n"
+        "foreach (i, v in [1, 2, 3]) { if (i % 2 == 0) continue; else { try { throw v; } catch (e) {} } }\n"
+        "for (local i = 0, j = 9; i < j; i++, j--) { local c = @(n) n <=> i; while (i > 100) break; }\n"
+        "do { t.x += 1; t.x++; --t.x; } while (t.x < 5)\n"
+        "local g = function() { yield 1; return resume clone [1]; }; /* done */ return typeof g ? delete t.x : null;\n";
+    SQInteger good = 0;
+    for (size_t n = 0; n <= program.size(); n++) {
+        const std::string prefix = program.substr(0, n);
+        if (compiles(prefix)) {
+            good++;
+        } else {
+            EXPECT_FALSE(err_.message.empty()) << prefix;
+            EXPECT_GE(err_.line, 1);
+            EXPECT_GE(err_.column, 0);
+        }
+    }
+    EXPECT_TRUE(compiles(program)) << err_.message;
+    EXPECT_GT(good, 10);
+}
