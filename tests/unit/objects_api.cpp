@@ -233,4 +233,31 @@ TEST_F(ObjectsApi, AbsurdSizesAreErrorsNotCrashes) {
     EXPECT_THROW(sq_newuserdata(v, ~SQUnsignedInteger(0)), std::bad_alloc);
 }
 
+// Scripts that build a deep structure (far beyond what recursive freeing survives) and drop it, or leave cycles for collectgarbage().
+// Runs the source as a function and returns its integer result (-1 on error).
+static SQInteger RunScript(HSQUIRRELVM v, const char *src) {
+    SQInteger top = sq_gettop(v);
+    SQInteger result = -1;
+    if (SQ_SUCCEEDED(sq_compilebuffer(v, src, (SQInteger)std::strlen(src), "objects", SQFalse))) {
+        sq_pushroottable(v);
+        if (SQ_SUCCEEDED(sq_call(v, 1, SQTrue, SQFalse))) sq_getinteger(v, -1, &result);
+    }
+    sq_settop(v, top);
+    return result;
+}
+
+TEST_F(ObjectsApi, ScriptsFreeDeepStructuresAndCollectCycles) {
+    struct { const char *what; const char *src; SQInteger expect; } cases[] = {
+        {"nested tables", "local t = {}; for (local i = 0; i < 300000; i++) t = { n = t }; t = null; return 1;", 1},
+        {"nested arrays", "local a = []; for (local i = 0; i < 300000; i++) a = [a]; a = null; return 1;", 1},
+        {"chained closures",
+         "local f = function() { return 0; }; for (local i = 0; i < 200000; i++) { local g = f; f = function() { return g(); }; } f = null; return 1;", 1},
+        {"a ring freed by the collector",
+         "function mk() { local h = {}; local c = h; for (local i = 0; i < 100000; i++) { local n = {}; c.n <- n; c = n; } c.n <- h; return h.weakref(); }"
+         "function scrub(n) { local a = 0, b = 0, c = 0, d = 0, e = 0, f = 0; if (n > 0) scrub(n - 1); }"
+         "local w = mk(); scrub(3); local freed = collectgarbage(); return (w.ref() == null && freed >= 100001) ? 1 : 0;", 1},
+    };
+    for (auto &c : cases) EXPECT_EQ(RunScript(v, c.src), c.expect) << c.what;
+}
+
 }  // namespace
