@@ -65,7 +65,11 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall) {
             Raise_Error("stack overflow");
             return false;
         }
-        if (css == (SQInteger)_callsstack.size()) _callsstack.resize(_callsstack.size() * 2);
+        if (css == (SQInteger)_callsstack.size()) {
+            size_t ns = _callsstack.size() * 2;
+            if (ns > (size_t)SQ_MAX_CALL_FRAMES) ns = (size_t)SQ_MAX_CALL_FRAMES;
+            _callsstack.resize(ns);
+        }
         CallInfo *c = &_callsstack[(size_t)css];
         _callsstacksize = css + 1;
         c->_prevstkbase = (SQInt32)(newbase - _stackbase);

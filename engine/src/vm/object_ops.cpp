@@ -1,5 +1,7 @@
 // Generic object operations: get/set/new slot/delete/clone with delegation, metamethods and
 // the default delegates of the built-in types.
+#include <vector>
+
 #include "vm/vm.h"
 
 namespace {
@@ -93,24 +95,79 @@ bool SQVM::InvokeDefaultDelegate(const SQObjectPtr &self, const SQObjectPtr &key
     return _table(*dd)->Get(key, dest);
 }
 
+// Calls the _get (or _set) metamethod held by the delegate of self, with self as 'this'.
+static int call_fallback(SQVM *v, SQMetaMethod mm, const SQObjectPtr &self, const SQObjectPtr &key,
+                         const SQObjectPtr *val, SQObjectPtr &dest) {
+    SQObjectPtr closure;
+    if (!v->GetMetaMethodOf(self, mm, closure)) return LOOK_MISS;
+    if (v->_nmetamethodscall > SQ_MAX_NATIVE_CALLS) {
+        v->Raise_Error("Native stack overflow");
+        return LOOK_ERROR;
+    }
+    SQObjectPtr s(self), k(key), x(val ? *val : SQObjectPtr()), tmp;
+    SQInteger n = val ? 3 : 2;
+    v->Push(s);
+    v->Push(k);
+    if (val) v->Push(x);
+    v->_nmetamethodscall++;
+    bool ok = v->Call(closure, n, v->_top - n, tmp, SQFalse);
+    v->_nmetamethodscall--;
+    v->Pop(n);
+    if (ok) {
+        dest = std::move(tmp);
+        return LOOK_FOUND;
+    }
+    if (sqtype(v->_lasterror) == OT_NULL) return LOOK_MISS;  // "throw null": not handled here
+    return LOOK_ERROR;
+}
+
+// The object followed by its delegate chain (tables and userdata).
+static void delegate_chain(const SQObjectPtr &self, std::vector<SQObjectPtr> &chain) {
+    chain.push_back(self);
+    for (SQTable *d = _delegable(self)->_delegate; d; d = d->_delegate) chain.push_back(SQObjectPtr(d));
+}
+
 // Looks key up on self without the root fallback: LOOK_FOUND / LOOK_MISS / LOOK_ERROR.
-static int get_impl(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &dest, bool &raised) {
-    raised = false;
+// Tables and userdata: own slots along the delegate chain, then the default methods, then
+// _get from the deepest delegate up (each called with the object whose delegate holds it).
+// Instances: members, then _get, then the default methods.
+static int get_impl(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &dest) {
     switch (sqtype(self)) {
     case OT_TABLE:
         if (_table(self)->Get(key, dest)) { realval(dest); return LOOK_FOUND; }
-        break;
+        [[fallthrough]];
+    case OT_USERDATA: {
+        if (!_delegable(self)->_delegate) break;
+        std::vector<SQObjectPtr> chain;
+        delegate_chain(self, chain);
+        bool hastable = false;
+        for (const SQObjectPtr &c : chain) {
+            if (sqtype(c) != OT_TABLE) continue;
+            hastable = true;
+            if (_table(c)->Get(key, dest)) { realval(dest); return LOOK_FOUND; }
+        }
+        if (hastable && sqtype(v->_sharedstate->_table_default_delegate) == OT_TABLE &&
+            _table(v->_sharedstate->_table_default_delegate)->Get(key, dest))
+            return LOOK_FOUND;
+        for (size_t i = chain.size() - 1; i-- > 0;) {
+            int r = call_fallback(v, MT_GET, chain[i], key, nullptr, dest);
+            if (r != LOOK_MISS) return r;
+        }
+        return LOOK_MISS;
+    }
     case OT_ARRAY:
         if (sq_isnumeric(key)) {
             if (_array(self)->Get(tointeger(key), dest)) { realval(dest); return LOOK_FOUND; }
             v->Raise_IdxError(key);
-            raised = true;
             return LOOK_ERROR;
         }
         break;
-    case OT_INSTANCE:
+    case OT_INSTANCE: {
         if (_instance(self)->Get(key, dest)) { realval(dest); return LOOK_FOUND; }
+        int r = call_fallback(v, MT_GET, self, key, nullptr, dest);
+        if (r != LOOK_MISS) return r;
         break;
+    }
     case OT_CLASS:
         if (_class(self)->Get(key, dest)) { realval(dest); return LOOK_FOUND; }
         break;
@@ -120,53 +177,23 @@ static int get_impl(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQ
             if (n < 0) n += len;
             if (n >= 0 && n < len) { dest = (SQInteger)(signed char)_stringval(self)[n]; return LOOK_FOUND; }
             v->Raise_IdxError(key);
-            raised = true;
             return LOOK_ERROR;
         }
         break;
     default: break;
     }
-    int r = v->FallBackGet(self, key, dest);
-    if (r == LOOK_FOUND) return LOOK_FOUND;
-    if (r == LOOK_ERROR) { raised = true; return LOOK_ERROR; }
     if (v->InvokeDefaultDelegate(self, key, dest)) return LOOK_FOUND;
     return LOOK_MISS;
 }
 
 int SQVM::FallBackGet(const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &dest) {
-    switch (sqtype(self)) {
-    case OT_TABLE: case OT_USERDATA: {
-        SQTable *d = _delegable(self)->_delegate;
-        if (!d) return LOOK_MISS;
-        bool raised;
-        SQObjectPtr dobj(d);
-        int r = get_impl(this, dobj, key, dest, raised);
-        if (r != LOOK_MISS) return r;
-        break;
-    }
-    case OT_INSTANCE: break;
-    default: return LOOK_MISS;
-    }
-    SQObjectPtr closure;
-    if (!GetMetaMethodOf(self, MT_GET, closure)) return LOOK_MISS;
-    if (_nmetamethodscall > SQ_MAX_NATIVE_CALLS) { Raise_Error("Native stack overflow"); return LOOK_ERROR; }
-    SQObjectPtr s(self), k(key), tmp;
-    Push(s);
-    Push(k);
-    _nmetamethodscall++;
-    bool ok = Call(closure, 2, _top - 2, tmp, SQFalse);
-    _nmetamethodscall--;
-    Pop(2);
-    if (ok) { dest = std::move(tmp); return LOOK_FOUND; }
-    if (sqtype(_lasterror) == OT_NULL) return LOOK_MISS;  // "throw null": not found
-    return LOOK_ERROR;
+    return call_fallback(this, MT_GET, self, key, nullptr, dest);
 }
 
 bool SQVM::Get(const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &dest, SQUnsignedInteger getflags,
                SQInteger selfidx) {
     (void)selfidx;
-    bool raised;
-    int r = get_impl(this, self, key, dest, raised);
+    int r = get_impl(this, self, key, dest);
     if (r == LOOK_FOUND) return true;
     if (r == LOOK_ERROR) return false;
     if ((getflags & GETF_ROOTFALLBACK) && ci && sqtype(ci->_closure) == OT_CLOSURE) {
@@ -174,7 +201,7 @@ bool SQVM::Get(const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &des
         if (w && sqtype(w->_obj) != OT_NULL) {
             SQObjectPtr root(w->_obj);
             if (_rawval(root) != _rawval(self)) {
-                r = get_impl(this, root, key, dest, raised);
+                r = get_impl(this, root, key, dest);
                 if (r == LOOK_FOUND) return true;
                 if (r == LOOK_ERROR) return false;
             }
@@ -189,14 +216,32 @@ bool SQVM::Get(const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &des
 
 enum { SET_DONE = 0, SET_MISS = 1, SET_ERROR = 2 };
 
+// Existing slots along the delegate chain take the value; then _set from the deepest
+// delegate up.
 static int set_impl(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val) {
     switch (sqtype(self)) {
     case OT_TABLE:
         if (_table(self)->Set(key, val)) return SET_DONE;
-        break;
-    case OT_INSTANCE:
+        [[fallthrough]];
+    case OT_USERDATA: {
+        if (!_delegable(self)->_delegate) return SET_MISS;
+        std::vector<SQObjectPtr> chain;
+        delegate_chain(self, chain);
+        for (const SQObjectPtr &c : chain)
+            if (sqtype(c) == OT_TABLE && _table(c)->Set(key, val)) return SET_DONE;
+        SQObjectPtr ignored;
+        for (size_t i = chain.size() - 1; i-- > 0;) {
+            int r = call_fallback(v, MT_SET, chain[i], key, &val, ignored);
+            if (r != LOOK_MISS) return r == LOOK_FOUND ? SET_DONE : SET_ERROR;
+        }
+        return SET_MISS;
+    }
+    case OT_INSTANCE: {
         if (_instance(self)->Set(key, val)) return SET_DONE;
-        break;
+        SQObjectPtr ignored;
+        int r = call_fallback(v, MT_SET, self, key, &val, ignored);
+        return r == LOOK_FOUND ? SET_DONE : (r == LOOK_MISS ? SET_MISS : SET_ERROR);
+    }
     case OT_ARRAY:
         if (!sq_isnumeric(key)) {
             v->Raise_Error("indexing %s with %s", sq_typename(self), sq_typename(key));
@@ -204,41 +249,16 @@ static int set_impl(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, co
         }
         if (!_array(self)->Set(tointeger(key), val)) { v->Raise_IdxError(key); return SET_ERROR; }
         return SET_DONE;
-    case OT_USERDATA: break;
     default:
         v->Raise_Error("trying to set '%s'", sq_typename(self));
         return SET_ERROR;
     }
-    return v->FallBackSet(self, key, val);
 }
 
 int SQVM::FallBackSet(const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val) {
-    switch (sqtype(self)) {
-    case OT_TABLE: case OT_USERDATA: {
-        SQTable *d = _delegable(self)->_delegate;
-        if (!d) return SET_MISS;
-        SQObjectPtr dobj(d);
-        int r = set_impl(this, dobj, key, val);
-        if (r != SET_MISS) return r;
-        break;
-    }
-    case OT_INSTANCE: break;
-    default: return SET_MISS;
-    }
-    SQObjectPtr closure;
-    if (!GetMetaMethodOf(self, MT_SET, closure)) return SET_MISS;
-    if (_nmetamethodscall > SQ_MAX_NATIVE_CALLS) { Raise_Error("Native stack overflow"); return SET_ERROR; }
-    SQObjectPtr s(self), k(key), x(val), tmp;
-    Push(s);
-    Push(k);
-    Push(x);
-    _nmetamethodscall++;
-    bool ok = Call(closure, 3, _top - 3, tmp, SQFalse);
-    _nmetamethodscall--;
-    Pop(3);
-    if (ok) return SET_DONE;
-    if (sqtype(_lasterror) == OT_NULL) return SET_MISS;
-    return SET_ERROR;
+    SQObjectPtr ignored;
+    int r = call_fallback(this, MT_SET, self, key, &val, ignored);
+    return r == LOOK_FOUND ? SET_DONE : (r == LOOK_MISS ? SET_MISS : SET_ERROR);
 }
 
 bool SQVM::Set(const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val, SQInteger selfidx) {

@@ -18,8 +18,8 @@ struct SQGenerator;
 // Nesting limit for calls that go through the C stack (natives, metamethods, nested runs).
 constexpr SQInteger SQ_MAX_NATIVE_CALLS = 100;
 // Limits of the script call stack: frames and value slots.
-constexpr SQInteger SQ_MAX_CALL_FRAMES = 2500000;
-constexpr SQInteger SQ_MAX_STACK_SLOTS = SQInteger(1) << 25;
+constexpr SQInteger SQ_MAX_CALL_FRAMES = 1200000;
+constexpr SQInteger SQ_MAX_STACK_SLOTS = SQInteger(1) << 23;
 
 struct SQVM final : SQCollectable {
     struct CallInfo {
