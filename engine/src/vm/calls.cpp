@@ -32,13 +32,16 @@ bool SQVM::Call(SQObjectPtr &closure, SQInteger nparams, SQInteger stackbase, SQ
     case OT_TABLE: case OT_USERDATA: case OT_INSTANCE: {
         SQObjectPtr mm;
         if (GetMetaMethodOf(clo, MT_CALL, mm)) {
-            // _call(obj, caller's this, args...)
+            // _call(obj, caller's this, args...); _call may itself be a callable object
+            if (_nmetamethodscall > SQ_MAX_NATIVE_CALLS) { Raise_Error("Native stack overflow"); return false; }
             GrowStackIfNeeded(nparams + 1);
             SQInteger base = _top;
             Push(clo);
             for (SQInteger i = 0; i < nparams; i++) Push(SQObjectPtr(_stack[(size_t)(stackbase + i)]));
             SQObjectPtr tmp;
+            _nmetamethodscall++;
             bool ok = Call(mm, nparams + 1, base, tmp, raiseerror);
+            _nmetamethodscall--;
             Pop(nparams + 1);
             if (ok) outres = std::move(tmp);
             return ok;
