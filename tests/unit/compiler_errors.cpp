@@ -127,7 +127,7 @@ TEST_F(CompilerTest, RegisterLimit) {
     std::string locals;
     for (int i = 0; i < 300; i++) {
         const std::string n = std::to_string(i);
-        locals += "local v" + n + " = " + n + ";\n";
+        locals.append("local v").append(n).append(" = ").append(n).append(";\n");
     }
     EXPECT_FALSE(compiles(locals));
     EXPECT_EQ(err_.message, "too many locals");
@@ -138,6 +138,15 @@ TEST_F(CompilerTest, RegisterLimit) {
         args += std::to_string(i);
     }
     EXPECT_FALSE(compiles(args + ")"));
+    EXPECT_EQ(err_.message, "too many locals");
+
+    std::string params = "function f(";
+    for (int i = 0; i < 300; i++) {
+        if (i) params += ',';
+        params += 'p';
+        params += std::to_string(i);
+    }
+    EXPECT_FALSE(compiles(params + ") {}"));
     EXPECT_EQ(err_.message, "too many locals");
 
     // the same number of locals spread over closed blocks reuses registers

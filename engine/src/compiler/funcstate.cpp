@@ -87,6 +87,7 @@ void SQFuncState::FreeReg(SQInteger r) {
 }
 
 void SQFuncState::DeclareLocal(const SQObjectPtr &name, SQInteger reg) {
+    if (reg >= SQ_MAX_REGISTERS) _lex->Error("too many locals");
     SQLocal l;
     l.name = name;
     l.reg = reg;
