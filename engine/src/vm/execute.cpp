@@ -112,6 +112,11 @@ void SQVM::LeaveFrame() {
     _top = top;
     ci = css ? c - 1 : nullptr;
     if (_openouters) CloseOuters(last_base);
+    if (c->_generator) {
+        SQGenerator *g = c->_generator;
+        c->_generator = nullptr;
+        if (--g->_uiRef == 0) g->Release();
+    }
     // release what the dead frame held, so that weak references see it go
     SQObjectPtr *stk = _stack.data();
     for (SQInteger i = (top > last_base ? top : last_base); i < last_top; i++) stk[i].Null();

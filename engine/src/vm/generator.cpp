@@ -51,7 +51,11 @@ void SQGenerator::Save(SQVM *v) {
     _ci._closure = ci->_closure;
     _ci._ncalls = ci->_ncalls;
     ci->_etraps = 0;
-    ci->_generator = nullptr;
+    if (ci->_generator == this) {
+        // drop the running frame's reference; the yielding code holds another one
+        ci->_generator = nullptr;
+        _uiRef--;
+    }
     _state = eSuspended;
 }
 
@@ -82,6 +86,7 @@ bool SQGenerator::Resume(SQVM *v, SQInt32 target) {
     ci->_closure = _ci._closure;
     ci->_ncalls = _ci._ncalls;
     ci->_generator = this;
+    _uiRef++;  // the running frame keeps the generator alive
     ci->_target = target;
     _state = eRunning;
     return true;

@@ -56,7 +56,15 @@ void SQVM::Finalize() {
     _lasterror.Null();
     _errorhandler.Null();
     _debughook_closure.Null();
-    for (SQInteger i = 0; i < _callsstacksize; i++) _callsstack[(size_t)i]._closure.Null();
+    for (SQInteger i = 0; i < _callsstacksize; i++) {
+        CallInfo &c = _callsstack[(size_t)i];
+        c._closure.Null();
+        if (c._generator) {
+            SQGenerator *g = c._generator;
+            c._generator = nullptr;
+            if (--g->_uiRef == 0) g->Release();
+        }
+    }
     _callsstacksize = 0;
     ci = nullptr;
     for (auto &s : _stack) s.Null();
