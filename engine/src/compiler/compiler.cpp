@@ -5,6 +5,8 @@
 #include "objects/sharedstate.h"
 #include "vm/vm.h"
 
+#include <new>
+
 SQCompiler::DepthGuard::DepthGuard(SQCompiler *cc) : c(cc) {
     if (++c->_depth > SQ_MAX_NESTING) c->Error("expression too deeply nested");
 }
@@ -62,15 +64,19 @@ SQObjectPtr SQCompiler::Compile() {
 
 bool sq_compile_source(SQVM *v, SQLEXREADFUNC readf, SQUserPointer up, const SQChar *sourcename,
                        bool raiseerror, SQObjectPtr &out) {
+    SQCompileError err;
     try {
         SQCompiler c(v, readf, up, sourcename);
         out = c.Compile();
         return true;
     } catch (const SQCompileError &e) {
-        SQSharedState *ss = v->_sharedstate;
-        v->_lasterror = SQObjectPtr(ss->Str(e.message.data(), (SQInteger)e.message.size()));
-        if (raiseerror && ss->_compilererrorhandler)
-            ss->_compilererrorhandler(v, e.message.c_str(), sourcename ? sourcename : "", e.line, e.column);
-        return false;
+        err = e;
+    } catch (const std::bad_alloc &) {
+        err = SQCompileError{"out of memory", 0, 0};
     }
+    SQSharedState *ss = v->_sharedstate;
+    v->_lasterror = SQObjectPtr(ss->Str(err.message.data(), (SQInteger)err.message.size()));
+    if (raiseerror && ss->_compilererrorhandler)
+        ss->_compilererrorhandler(v, err.message.c_str(), sourcename ? sourcename : "", err.line, err.column);
+    return false;
 }
