@@ -203,6 +203,7 @@ void sq_setdebughook(HSQUIRRELVM v) {
     if (sqtype(o) == OT_CLOSURE || sqtype(o) == OT_NATIVECLOSURE || sqtype(o) == OT_NULL) {
         v->_debughook_closure = o;
         v->_debughook_native = nullptr;
+        v->_debughookon = sqtype(o) != OT_NULL;
         v->Pop();
     }
 }
@@ -210,6 +211,7 @@ void sq_setdebughook(HSQUIRRELVM v) {
 void sq_setnativedebughook(HSQUIRRELVM v, SQDEBUGHOOK hook) {
     v->_debughook_native = hook;
     v->_debughook_closure.Null();
+    v->_debughookon = hook != nullptr;
 }
 
 SQRESULT sq_writeclosure(HSQUIRRELVM vm, SQWRITEFUNC, SQUserPointer) {

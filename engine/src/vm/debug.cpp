@@ -6,17 +6,16 @@
 
 SQInteger SQFunctionProto::GetLine(const SQInstruction *curr) const {
     if (_lineinfos.empty()) return 0;
-    SQInteger op = 0;
+    SQInteger op;
     if (!_instructions.empty() && curr >= _instructions.data() && curr < _instructions.data() + _instructions.size())
         op = curr - _instructions.data();
     else
         op = (SQInteger)_instructions.size();
-    SQInteger line = _lineinfos[0]._line;
-    for (const SQLineInfo &li : _lineinfos) {
-        if (li._op > op) break;
-        line = li._line;
-    }
-    return line;
+    // the last entry that starts at or before op
+    auto it = std::upper_bound(_lineinfos.begin(), _lineinfos.end(), op,
+                               [](SQInteger o, const SQLineInfo &li) { return o < li._op; });
+    if (it == _lineinfos.begin()) return _lineinfos[0]._line;
+    return (it - 1)->_line;
 }
 
 const SQChar *SQFunctionProto::GetLocal(SQVM *v, SQUnsignedInteger stackbase, SQUnsignedInteger nseq,
@@ -35,6 +34,29 @@ const SQChar *SQFunctionProto::GetLocal(SQVM *v, SQUnsignedInteger stackbase, SQ
     if (!best) return nullptr;
     v->Push(v->_stack[(size_t)(stackbase + best->_pos)]);
     return sqtype(best->_name) == OT_STRING ? _stringval(best->_name) : "";
+}
+
+void SQVM::CallDebugHook(SQInteger type, SQInteger line) {
+    if (_inhook || !ci || sqtype(ci->_closure) != OT_CLOSURE) return;
+    SQFunctionProto *f = _closure(ci->_closure)->_function;
+    const SQChar *src = sqtype(f->_sourcename) == OT_STRING ? _stringval(f->_sourcename) : nullptr;
+    const SQChar *fname = sqtype(f->_name) == OT_STRING ? _stringval(f->_name) : nullptr;
+    _inhook = true;
+    if (_debughook_native) {
+        _debughook_native(this, type, src, line, fname);
+    } else if (sqtype(_debughook_closure) != OT_NULL) {
+        SQObjectPtr hook(_debughook_closure), tmp, saved(_lasterror);
+        SQInteger base = _top;
+        Push(_roottable);
+        Push(SQObjectPtr(type));
+        Push(src ? SQObjectPtr(_sharedstate->Str(src)) : SQObjectPtr());
+        Push(SQObjectPtr(line));
+        Push(fname ? SQObjectPtr(_sharedstate->Str(fname)) : SQObjectPtr());
+        Call(hook, 5, base, tmp, SQFalse);
+        Pop(5);
+        _lasterror = saved;
+    }
+    _inhook = false;
 }
 
 namespace {

@@ -172,6 +172,8 @@ bool SQVM::StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInte
     c->_ip = f->_instructions.data();
     c->_target = target;
     c->_ctor = false;
+    c->_lastline = -1;
+    if (_debughookon) CallDebugHook('c', f->_lineinfos.empty() ? 0 : f->_lineinfos[0]._line);
     return true;
 }
 
@@ -184,6 +186,17 @@ bool SQVM::MakeGenerator(SQClosure *closure, SQInteger nargs, SQInteger stackbas
     LeaveFrame();
     gen = std::move(go);
     return true;
+}
+
+// Reports a line event when the instruction starts a new line of the running function.
+static void LineHook(SQVM *v, const SQInstruction *inst) {
+    SQVM::CallInfo *c = v->ci;
+    if (v->_inhook || sqtype(c->_closure) != OT_CLOSURE) return;
+    SQFunctionProto *f = _closure(c->_closure)->_function;
+    SQInteger line = f->GetLine(inst);
+    if (line == c->_lastline) return;
+    c->_lastline = (SQInt32)line;
+    v->CallDebugHook('l', line);
 }
 
 // Unwinds after an error: to the innermost trap of the frames run by this Execute, running the
@@ -298,6 +311,10 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
 #define SQ_LABEL_ADDR(name) &&L_##name,
     static void *const s_labels[OP_COUNT] = {SQ_OPCODES(SQ_LABEL_ADDR)};
 #undef SQ_LABEL_ADDR
+    // with a debug hook set, every instruction first passes through L_hook
+#define SQ_HOOK_ADDR(name) &&L_hook,
+    static void *const s_hooklabels[OP_COUNT] = {SQ_OPCODES(SQ_HOOK_ADDR)};
+#undef SQ_HOOK_ADDR
 #endif
 
     for (;;) {
@@ -307,14 +324,24 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 const SQInstruction *inst;
                 SQObjectPtr *R = _stack.data() + _stackbase;
 #ifdef SQ_COMPUTED_GOTO
+                void *const *labels = _debughookon ? s_hooklabels : s_labels;
+#endif
+#ifdef SQ_COMPUTED_GOTO
                 goto next_instruction;
             reload_dispatch:
                 R = _stack.data() + _stackbase;
+                labels = _debughookon ? s_hooklabels : s_labels;
             next_instruction:
                 inst = ci->_ip++;
+                goto *labels[inst->op];
+            L_hook:
+                LineHook(this, inst);
+                R = _stack.data() + _stackbase;
+                labels = _debughookon ? s_hooklabels : s_labels;
                 goto *s_labels[inst->op];
 #else
                 for (;;) {
+                    if (_debughookon) LineHook(this, ci->_ip);
                     R = _stack.data() + _stackbase;
                     inst = ci->_ip++;
                     switch (inst->op) {
@@ -937,6 +964,11 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     bool gf = ci->_genforeach;
                     SQInt32 jump = ci->_genjump;
                     if (ci->_ctor) retval = STKF(0);
+                    if (_debughookon) {
+                        SQObjectPtr keep(retval);
+                        SQFunctionProto *f = _closure(ci->_closure)->_function;
+                        CallDebugHook('r', f->GetLine(ci->_ip - 1));
+                    }
                     if (ci->_generator) ci->_generator->Kill();
                     LeaveFrame();
                     if (root) {

@@ -26,6 +26,7 @@ bool SQVM::Init(SQVM *friendvm, SQInteger stacksize) {
         _errorhandler = friendvm->_errorhandler;
         _debughook_closure = friendvm->_debughook_closure;
         _debughook_native = friendvm->_debughook_native;
+        _debughookon = friendvm->_debughookon;
     } else {
         _roottable = SQTable::Create(_sharedstate, 0);
     }

@@ -37,6 +37,7 @@ struct SQVM final : SQCollectable {
         bool _tailret = false;           // the caller returns this frame's result at once              // constructor run by a class call: returns 'this'
         bool _genforeach = false;        // generator resumed by FOREACH: on its end, jump
         SQInt32 _genjump = 0;            //   by this much in the caller
+        SQInt32 _lastline = -1;          // last line reported to the debug hook
     };
     enum ExecutionType { ET_CALL, ET_RESUME_GENERATOR, ET_RESUME_VM, ET_RESUME_THROW_VM };
 
@@ -168,6 +169,10 @@ struct SQVM final : SQCollectable {
     SQInteger _suspended_traps = 0;
     SQObjectPtr _debughook_closure;
     SQDEBUGHOOK _debughook_native = nullptr;
+    bool _debughookon = false;  // a hook is set
+    bool _inhook = false;       // the hook is running (no events from inside it)
+    // Reports a debug event ('c' call, 'r' return, 'l' line) of the running frame.
+    void CallDebugHook(SQInteger type, SQInteger line);
     bool _oom = false;  // an out-of-memory error is being reported
 };
 
