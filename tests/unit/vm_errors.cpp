@@ -82,6 +82,15 @@ TEST_F(VmErrors, ThreadSuspendAndWakeUpThroughTheApi) {
     EXPECT_EQ(sq_getvmstate(th), SQ_VMSTATE_IDLE);
 }
 
+TEST_F(VmErrors, MainVmRunsAgainAfterATopLevelSuspend) {
+    EXPECT_EQ(run("print(\"a\"); suspend(1); print(\"not reached\");"), "a");
+    EXPECT_EQ(sq_getvmstate(v_), SQ_VMSTATE_SUSPENDED);
+    EXPECT_EQ(run("local t = newthread(function() { return suspend(2) + 1; });\n"
+                  "print(\"b\" + t.call() + t.wakeup(4));"),
+              "b25");
+    EXPECT_EQ(sq_getvmstate(v_), SQ_VMSTATE_IDLE);
+}
+
 TEST_F(VmErrors, LocalsOfAFrameInReportOrder) {
     // free variables first, then live locals newest first, parameters reversed, this
     static std::string seen;

@@ -1,6 +1,7 @@
 // C API: VM life cycle, compiling, the value stack, calls and errors.
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "compiler/compiler.h"
 #include "vm/generator.h"
@@ -145,8 +146,25 @@ void sq_move(HSQUIRRELVM dest, HSQUIRRELVM src, SQInteger idx) {
 
 // --- calls ----------------------------------------------------------------------------------
 
+// A new call from the host on the main VM while its last script is still suspended (a script
+// that called suspend() at its top level has ended): the suspended frames are dropped first.
+static void abandon_suspended(HSQUIRRELVM v, SQInteger params) {
+    std::vector<SQObjectPtr> vals;
+    for (SQInteger i = params + 1; i > 0; i--) vals.push_back(v->GetUp(-i));
+    while (v->ci) {
+        if (v->ci->_generator) v->ci->_generator->Kill();
+        v->LeaveFrame();
+    }
+    v->_etraps.clear();
+    v->_suspended = 0;
+    v->_suspended_target = -1;
+    for (const SQObjectPtr &o : vals) v->Push(o);
+}
+
 SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerror) {
     try {
+        if (v->_suspended && sqtype(v->_sharedstate->_root_vm) == OT_THREAD && _thread(v->_sharedstate->_root_vm) == v)
+            abandon_suspended(v, params);
         SQObjectPtr res;
         SQObjectPtr clo(v->GetUp(-(params + 1)));
         if (v->Call(clo, params, v->_top - params, res, raiseerror)) {
