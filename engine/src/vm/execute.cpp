@@ -406,21 +406,21 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 OPCODE(GETK) {
                     const SQObjectPtr &self = STK(OP2);
                     const SQObjectPtr &key = ci->_literals[OP1];
-                    SQObjectPtr tmp;
                     if (sqtype(self) == OT_TABLE && sqtype(key) == OT_STRING) {
-                        if (_table(self)->GetStr(_string(key), tmp)) {
-                            realval(tmp);
-                            STKF(OPA) = std::move(tmp);
+                        // the value is read before the register (maybe the table itself) is released
+                        if (SQObjectPtr *p = _table(self)->FindStr(_string(key))) {
+                            STK(OPA) = sq_realval(*p);
                             DISPATCH();
                         }
                     } else if (sqtype(self) == OT_INSTANCE) {
+                        SQObjectPtr tmp;
                         if (_instance(self)->Get(key, tmp)) {
                             realval(tmp);
-                            STKF(OPA) = std::move(tmp);
+                            STK(OPA) = std::move(tmp);
                             DISPATCH();
                         }
                     }
-                    SQObjectPtr s(self), k(key);
+                    SQObjectPtr s(self), k(key), tmp;
                     if (!Get(s, k, tmp, OP3, OP2)) goto exception;
                     STKF(OPA) = std::move(tmp);
                     DISPATCH_R();
@@ -769,11 +769,20 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH_R();
                 }
                 OPCODE(PREPCALLK) {
-                    SQObjectPtr self(STK(OP2)), tmp;
                     const SQObjectPtr &key = ci->_literals[OP1];
-                    bool got = false;
-                    if (sqtype(self) == OT_TABLE && sqtype(key) == OT_STRING) got = _table(self)->GetStr(_string(key), tmp);
-                    else if (sqtype(self) == OT_INSTANCE) got = _instance(self)->Get(key, tmp);
+                    {
+                        const SQObjectPtr &self = STK(OP2);
+                        if (sqtype(self) == OT_TABLE && sqtype(key) == OT_STRING) {
+                            if (SQObjectPtr *p = _table(self)->FindStr(_string(key))) {
+                                SQObjectPtr fn(sq_realval(*p));
+                                STK(OP3) = self;
+                                STK(OPA) = std::move(fn);
+                                DISPATCH();
+                            }
+                        }
+                    }
+                    SQObjectPtr self(STK(OP2)), tmp;
+                    bool got = sqtype(self) == OT_INSTANCE && _instance(self)->Get(key, tmp);
                     if (got) realval(tmp);
                     else {
                         SQObjectPtr k(key);
