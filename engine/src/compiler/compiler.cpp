@@ -12,7 +12,7 @@ SQCompiler::DepthGuard::DepthGuard(SQCompiler *cc) : c(cc) {
 }
 
 SQCompiler::SQCompiler(SQVM *v, SQLEXREADFUNC readf, SQUserPointer up, const SQChar *sourcename)
-    : _vm(v), _ss(v->_sharedstate), _lex(readf, up) {
+    : _ss(v->_sharedstate), _lex(readf, up) {
     _sourcename = SQObjectPtr(_ss->Str(sourcename ? sourcename : ""));
 }
 

@@ -147,7 +147,7 @@ SQInteger SQFuncState::FindOuter(const SQString *name) {
     SQOuterVarInfo ov;
     ov._name = SQObjectPtr(const_cast<SQString *>(name));
     if (SQLocal *l = _parent->FindLocalEntry(name)) {
-        if (!l->captured) { l->captured = true; _parent->_ncaptured++; }
+        l->captured = true;
         ov._src = l->reg;
         ov._type = otLOCAL;
     } else {

@@ -94,7 +94,6 @@ struct SQFuncState {
     SQInteger _lasttarget = -1;
     SQInteger _currentline = 0;   // line given to emitted instructions
     SQInteger _lastline = -1;
-    SQInteger _ncaptured = 0;     // locals captured so far (to know when a CLOSE is needed)
     bool _generator = false;
     bool _varparams = false;
     SQObjectPtr _name;

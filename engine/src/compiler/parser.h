@@ -120,7 +120,6 @@ private:
         ~DepthGuard() { c->_depth--; }
     };
 
-    SQVM *_vm;
     SQSharedState *_ss;
     SQLexer _lex;
     SQObjectPtr _sourcename;
