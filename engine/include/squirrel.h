@@ -354,6 +354,9 @@ SQUIRREL_API void sq_free(void *p, SQUnsignedInteger size);
 SQUIRREL_API SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos *si);
 SQUIRREL_API void sq_setdebughook(HSQUIRRELVM v);
 SQUIRREL_API void sq_setnativedebughook(HSQUIRRELVM v, SQDEBUGHOOK hook);
+/* bounds script execution on v (and threads it creates afterwards): once about budget more
+   instructions have run, the script fails with "instruction budget exceeded"; 0 removes the bound */
+SQUIRREL_API void sq_setinstructionbudget(HSQUIRRELVM v, SQInteger budget);
 
 /* helpers */
 #define sq_isnumeric(o) ((o)._type & SQOBJECT_NUMERIC)

@@ -68,6 +68,18 @@ TEST_F(VmCalls, NestingThroughNativesIsLimitedNearFifty) {
     EXPECT_LE(depth, 60);
 }
 
+TEST_F(VmCalls, InstructionBudgetEndsEndlessLoops) {
+    sq_setinstructionbudget(v_, 100000);
+    EXPECT_EQ(run("while (true) {}"), "error: instruction budget exceeded");
+    sq_setinstructionbudget(v_, 100000);
+    // catching the error does not buy more time
+    EXPECT_EQ(run("for (;;) { try { for (;;) {} } catch (e) {} }"), "error: instruction budget exceeded");
+    sq_setinstructionbudget(v_, 100000);
+    EXPECT_EQ(run("function f() { return f(); } f();"), "error: instruction budget exceeded");
+    sq_setinstructionbudget(v_, 0);
+    EXPECT_EQ(run("local n = 0; for (local i = 0; i < 200000; i++) n++; print(n);"), "200000");
+}
+
 TEST_F(VmCalls, ArgumentCountAndDefaults) {
     EXPECT_EQ(run("function f(a, b = 2, c = 3) { return a + b + c; }\n"
                   "print(f(1) + \" \" + f(1, 10) + \" \" + f(1, 10, 100));\n"

@@ -232,6 +232,11 @@ void sq_setnativedebughook(HSQUIRRELVM v, SQDEBUGHOOK hook) {
     v->_debughookon = hook != nullptr;
 }
 
+void sq_setinstructionbudget(HSQUIRRELVM v, SQInteger budget) {
+    v->_budgeton = budget > 0;
+    v->_budget = budget > 0 ? budget : 0;
+}
+
 SQRESULT sq_writeclosure(HSQUIRRELVM vm, SQWRITEFUNC, SQUserPointer) {
     return sq_throwerror(vm, "compiled bytecode is not supported");
 }

@@ -324,23 +324,33 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 const SQInstruction *inst;
                 SQObjectPtr *R = _stack.data() + _stackbase;
 #ifdef SQ_COMPUTED_GOTO
-                void *const *labels = _debughookon ? s_hooklabels : s_labels;
+                void *const *labels = HookedDispatch() ? s_hooklabels : s_labels;
 #endif
 #ifdef SQ_COMPUTED_GOTO
                 goto next_instruction;
             reload_dispatch:
                 R = _stack.data() + _stackbase;
-                labels = _debughookon ? s_hooklabels : s_labels;
+                labels = HookedDispatch() ? s_hooklabels : s_labels;
             next_instruction:
                 inst = ci->_ip++;
                 goto *labels[inst->op];
             L_hook:
-                LineHook(this, inst);
+                if (_budgeton && --_budget < 0) {
+                    _budget = 0;
+                    Raise_Error("instruction budget exceeded");
+                    goto exception;
+                }
+                if (_debughookon) LineHook(this, inst);
                 R = _stack.data() + _stackbase;
-                labels = _debughookon ? s_hooklabels : s_labels;
+                labels = HookedDispatch() ? s_hooklabels : s_labels;
                 goto *s_labels[inst->op];
 #else
                 for (;;) {
+                    if (_budgeton && --_budget < 0) {
+                        _budget = 0;
+                        Raise_Error("instruction budget exceeded");
+                        goto exception;
+                    }
                     if (_debughookon) LineHook(this, ci->_ip);
                     R = _stack.data() + _stackbase;
                     inst = ci->_ip++;

@@ -171,6 +171,10 @@ struct SQVM final : SQCollectable {
     SQDEBUGHOOK _debughook_native = nullptr;
     bool _debughookon = false;  // a hook is set
     bool _inhook = false;       // the hook is running (no events from inside it)
+    bool _budgeton = false;     // instructions are counted against _budget
+    SQInteger _budget = 0;
+    // Instructions run through the slow dispatch (debug hook or budget set).
+    bool HookedDispatch() const { return _debughookon || _budgeton; }
     // Reports a debug event ('c' call, 'r' return, 'l' line) of the running frame.
     void CallDebugHook(SQInteger type, SQInteger line);
     bool _oom = false;  // an out-of-memory error is being reported
