@@ -61,6 +61,9 @@ const ProgramCase kPrograms[] = {
     {"while do for", "local i = 0; while (i < 3) i++; local j = 0; do j += 2\n while (j < 5)\n"
      "local s = 0; for (local k = 0; k < 4; k++) s += k; for (;;) { break; } print(i + \" \" + j + \" \" + s)",
      "3 6 6"},
+    {"negated conditions", "local s = \"\"; foreach (v in [0, 1, null, \"\"]) { if (!v) s += \"f\"; else s += \"t\"; }\n"
+     "local a = 1, b = 0; if (!(a && b)) s += \"!\"; while (!(a > 3)) a++; print(s + a)",
+     "ftft!4"},
     {"break and continue", "local out = \"\";\nfor (local i = 0; i < 4; i++) { if (i == 1) continue; local j = 0;\n"
      "  while (true) { if (j++ == 2) break; out += i; } if (i == 3) break; }\nprint(out)",
      "002233"},

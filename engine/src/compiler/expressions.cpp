@@ -146,6 +146,13 @@ size_t SQCompiler::CondJump(SQExp &e) {
     case EXP_FLOAT: if (e.fval != 0) return kNoJump; return _fs->Emit(OP_JMP, 0, 0);
     case EXP_NULL: case EXP_FALSE: case EXP_VOID: return _fs->Emit(OP_JMP, 0, 0);
     default: {
+        if (e.k == EXP_REG && _fs->IsTemp(e.a) && _fs->LastIsRetargetable(e.a) && _fs->_code.back().op == OP_NOT) {
+            // "if (!x)": jump when x is true instead of negating it first
+            SQInteger src = _fs->_code.back()._arg1;
+            _fs->DropLast();
+            FreeExp(e);
+            return _fs->Emit(OP_JNZ, src, 0);
+        }
         SQInteger r = ToAnyReg(e);
         FreeExp(e);
         return _fs->Emit(OP_JZ, r, 0);

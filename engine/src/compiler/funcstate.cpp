@@ -53,6 +53,14 @@ bool SQFuncState::LastIsRetargetable(SQInteger reg) const {
     }
 }
 
+void SQFuncState::DropLast() {
+    _code.pop_back();
+    if (!_lineinfos.empty() && _lineinfos.back()._op >= (SQInteger)_code.size()) {
+        _lineinfos.pop_back();
+        _lastline = _lineinfos.empty() ? -1 : _lineinfos.back()._line;
+    }
+}
+
 SQInteger SQFuncState::Literal(const SQObjectPtr &o) {
     uint64_t bits = 0;
     switch (sqtype(o)) {

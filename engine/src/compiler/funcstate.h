@@ -40,6 +40,8 @@ struct SQFuncState {
     // Marks the current position as a jump target (disables peepholes across it).
     void MarkTarget() { _lasttarget = (SQInteger)_code.size(); }
     bool LastIsRetargetable(SQInteger reg) const;
+    // Removes the last instruction (and its line entry).
+    void DropLast();
 
     // --- literals ----------------------------------------------------------------------------
     SQInteger Literal(const SQObjectPtr &o);
