@@ -129,4 +129,5 @@ private:
     bool _discard = false;    // the expression being parsed is an expression statement
 };
 
-constexpr SQInteger SQ_MAX_NESTING = 1000;
+// Bounds the parser's recursion (about 1.3 KB of C stack per level at most).
+constexpr SQInteger SQ_MAX_NESTING = 500;
