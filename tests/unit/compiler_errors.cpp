@@ -105,8 +105,7 @@ TEST_F(CompilerTest, DeepNestingEndsInAnError) {
         {"local x = " + n + "1" + std::string(100000, ')'), "expression too deeply nested"},
         {std::string(100000, '{') + std::string(100000, '}'), "expression too deeply nested"},
         {"local x = " + std::string(100000, '-') + "1", "expression too deeply nested"},
-        // every open array literal holds a register
-        {"local x = " + std::string(100000, '[') + std::string(100000, ']'), "too many locals"},
+        {"local x = " + std::string(100000, '[') + std::string(100000, ']'), "expression too deeply nested"},
     };
     for (const Deep &d : deep) {
         EXPECT_FALSE(compiles(d.src));
