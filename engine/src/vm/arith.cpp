@@ -13,7 +13,6 @@ inline SQInteger wrap_add(SQInteger a, SQInteger b) { return (SQInteger)((SQUnsi
 inline SQInteger wrap_sub(SQInteger a, SQInteger b) { return (SQInteger)((SQUnsignedInteger)a - (SQUnsignedInteger)b); }
 inline SQInteger wrap_mul(SQInteger a, SQInteger b) { return (SQInteger)((SQUnsignedInteger)a * (SQUnsignedInteger)b); }
 
-constexpr SQInteger kIntMin = (SQInteger)((SQUnsignedInteger)1 << (sizeof(SQInteger) * 8 - 1));
 
 SQMetaMethod arith_mm(SQInteger op) {
     switch (op) {
