@@ -124,9 +124,18 @@ void SQVM::CallErrorHandler(SQObjectPtr &error) {
     if (sqtype(_errorhandler) == OT_NULL) return;
     SQObjectPtr handler(_errorhandler), err(error), tmp;
     SQObjectPtr saved(_lasterror);
-    Push(_roottable);
-    Push(err);
-    Call(handler, 2, _top - 2, tmp, SQFalse);
-    Pop(2);
+    // room for the handler even when the error is a stack overflow
+    SQInteger oldreserve = _reserve;
+    _reserve = 256;
+    SQInteger top = _top;
+    try {
+        Push(_roottable);
+        Push(err);
+        Call(handler, 2, _top - 2, tmp, SQFalse);
+        Pop(2);
+    } catch (const std::bad_alloc &) {
+        while (_top > top) Pop();
+    }
+    _reserve = oldreserve;
     _lasterror = saved;
 }

@@ -81,10 +81,8 @@ SQInteger current_op(const SQVM::CallInfo &c, SQFunctionProto *f) {
 }  // namespace
 
 SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos *si) {
-    SQInteger base;
-    if (level < 0) return SQ_ERROR;
-    SQVM::CallInfo *c = frame_at(v, (SQUnsignedInteger)level, base);
-    if (!c) return SQ_ERROR;
+    if (level < 0 || level >= v->_callsstacksize) return SQ_ERROR;
+    SQVM::CallInfo *c = &v->_callsstack[(size_t)(v->_callsstacksize - 1 - level)];
     si->funcname = "unknown";
     si->source = "NATIVE";
     si->line = -1;

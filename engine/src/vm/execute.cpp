@@ -55,19 +55,20 @@ const TailReturns s_tailreturns;
 // --- frames (here so that the loop can inline them) ----------------------------------------
 
 bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall) {
-    if (newtop + 16 > SQ_MAX_STACK_SLOTS) {
+    if (newtop + 16 > SQ_MAX_STACK_SLOTS + _reserve * 16) {
         Raise_Error("stack overflow");
         return false;
     }
     if (!tailcall) {
         SQInteger css = _callsstacksize;
-        if (css >= SQ_MAX_CALL_FRAMES) {
+        if (css >= SQ_MAX_CALL_FRAMES + _reserve) {
             Raise_Error("stack overflow");
             return false;
         }
         if (css == (SQInteger)_callsstack.size()) {
             size_t ns = _callsstack.size() * 2;
-            if (ns > (size_t)SQ_MAX_CALL_FRAMES) ns = (size_t)SQ_MAX_CALL_FRAMES;
+            if (ns > (size_t)SQ_MAX_CALL_FRAMES) ns = (size_t)(SQ_MAX_CALL_FRAMES + _reserve);
+            if (ns <= (size_t)css) ns = (size_t)css + 1;
             _callsstack.resize(ns);
         }
         CallInfo *c = &_callsstack[(size_t)css];
@@ -93,7 +94,8 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall) {
     if ((size_t)(newtop + 16) > _stack.size()) {
         size_t ns = _stack.size() * 2;
         if (ns < (size_t)newtop + 64) ns = (size_t)newtop + 64;
-        if ((SQInteger)ns > SQ_MAX_STACK_SLOTS) ns = (size_t)SQ_MAX_STACK_SLOTS;
+        if ((SQInteger)ns > SQ_MAX_STACK_SLOTS) ns = (size_t)(SQ_MAX_STACK_SLOTS + _reserve * 16 + 16);
+        if (ns < (size_t)newtop + 16) ns = (size_t)newtop + 16;
         _stack.resize(ns);
         RelocateOuters();
     }

@@ -83,10 +83,11 @@ void SQVM::RelocateOuters() {
 void SQVM::GrowStackIfNeeded(SQInteger n) {
     size_t need = (size_t)(_top + n);
     if (need <= _stack.size()) return;
-    if ((SQInteger)need > SQ_MAX_STACK_SLOTS) sq_throw_oom();
+    SQInteger cap = SQ_MAX_STACK_SLOTS + _reserve * 16 + 16;
+    if ((SQInteger)need > cap) sq_throw_oom();
     size_t ns = _stack.size() * 2;
     if (ns < need + 64) ns = need + 64;
-    if ((SQInteger)ns > SQ_MAX_STACK_SLOTS) ns = (size_t)SQ_MAX_STACK_SLOTS;
+    if ((SQInteger)ns > cap) ns = (size_t)cap;
     _stack.resize(ns);
     RelocateOuters();
 }

@@ -171,6 +171,7 @@ struct SQVM final : SQCollectable {
     SQDEBUGHOOK _debughook_native = nullptr;
     bool _debughookon = false;  // a hook is set
     bool _inhook = false;       // the hook is running (no events from inside it)
+    SQInteger _reserve = 0;     // extra frames allowed while the error handler reports an overflow
     bool _budgeton = false;     // instructions are counted against _budget
     SQInteger _budget = 0;
     // Instructions run through the slow dispatch (debug hook or budget set).
