@@ -82,6 +82,17 @@ TEST_F(VmErrors, ThreadSuspendAndWakeUpThroughTheApi) {
     EXPECT_EQ(sq_getvmstate(th), SQ_VMSTATE_IDLE);
 }
 
+TEST_F(VmErrors, HandlerStillRunsAfterAStackOverflow) {
+    run("seterrorhandler(function(e) { print(\"handled: \" + e); });");
+    out_.clear();
+    const char *src = "function f(n) { return 1 + f(n + 1); } f(0);";
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v_, src, (SQInteger)strlen(src), "t", SQFalse)));
+    sq_pushroottable(v_);
+    EXPECT_TRUE(SQ_FAILED(sq_call(v_, 1, SQFalse, SQTrue)));
+    EXPECT_EQ(out_, "handled: stack overflow");
+    sq_pop(v_, 1);
+}
+
 TEST_F(VmErrors, MainVmRunsAgainAfterATopLevelSuspend) {
     EXPECT_EQ(run("print(\"a\"); suspend(1); print(\"not reached\");"), "a");
     EXPECT_EQ(sq_getvmstate(v_), SQ_VMSTATE_SUSPENDED);
