@@ -120,6 +120,17 @@ bool SQVM::CallClass(SQClass *cls, SQInteger nargs, SQInteger stackbase, SQObjec
     return true;
 }
 
+bool SQVM::CallMetaMethod(SQObjectPtr &closure, SQMetaMethod mm, SQInteger nparams, SQObjectPtr &outres) {
+    (void)mm;
+    SQObjectPtr clo(closure), tmp;
+    _nmetamethodscall++;
+    bool ok = Call(clo, nparams, _top - nparams, tmp, SQFalse);
+    _nmetamethodscall--;
+    Pop(nparams);
+    if (ok) outres = std::move(tmp);
+    return ok;
+}
+
 void SQVM::CallErrorHandler(SQObjectPtr &error) {
     if (sqtype(_errorhandler) == OT_NULL) return;
     SQObjectPtr handler(_errorhandler), err(error), tmp;

@@ -6,8 +6,8 @@
 
 struct SQExceptionTrap {
     SQInteger _stackbase;
-    SQInteger _stacksize;
-    const SQInstruction *_ip;  // instruction of the PUSHTRAP
+    SQInteger _stacksize;      // NOTE: absolute stack top when the trap was pushed
+    const SQInstruction *_ip;  // NOTE: first instruction of the catch block
     SQInteger _extarget;       // register that receives the error
 };
 
@@ -33,8 +33,8 @@ struct SQVM final : SQCollectable {
         SQInt32 _target = -1;            // caller's register for the result
         SQInt32 _ncalls = 1;             // tail calls folded into this frame
         bool _root = false;              // entered from C (Call/Execute boundary)
-        bool _ctor = false;
-        bool _tailret = false;           // the caller returns this frame's result at once              // constructor run by a class call: returns 'this'
+        bool _ctor = false;              // constructor run by a class call: returns 'this'
+        bool _tailret = false;           // the caller returns this frame's result at once
         bool _genforeach = false;        // generator resumed by FOREACH: on its end, jump
         SQInt32 _genjump = 0;            //   by this much in the caller
         SQInt32 _lastline = -1;          // last line reported to the debug hook
@@ -54,6 +54,7 @@ struct SQVM final : SQCollectable {
     // On failure, the error is in _lasterror; the error handler ran if raiseerror.
     bool Call(SQObjectPtr &closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr &outres,
               SQBool raiseerror);
+    // Calls a metamethod with the nparams values on top of the stack (popped afterwards).
     bool CallMetaMethod(SQObjectPtr &closure, SQMetaMethod mm, SQInteger nparams, SQObjectPtr &outres);
     // Runs the error handler (or the default report) for the error e.
     void CallErrorHandler(SQObjectPtr &e);
