@@ -82,6 +82,23 @@ TEST_F(VmErrors, ThreadSuspendAndWakeUpThroughTheApi) {
     EXPECT_EQ(sq_getvmstate(th), SQ_VMSTATE_IDLE);
 }
 
+TEST_F(VmErrors, GeneratorResumedThroughTheApi) {
+    const char *src = "return (function() { yield 1; yield 2; return 3; })();";
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v_, src, (SQInteger)strlen(src), "g", SQFalse)));
+    sq_pushroottable(v_);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v_, 1, SQTrue, SQFalse)));
+    ASSERT_EQ(sq_gettype(v_, -1), OT_GENERATOR);
+    SQInteger got[3] = {0, 0, 0};
+    for (SQInteger &g : got) {
+        ASSERT_TRUE(SQ_SUCCEEDED(sq_resume(v_, SQTrue, SQFalse)));
+        sq_getinteger(v_, -1, &g);
+        sq_pop(v_, 1);
+    }
+    EXPECT_EQ(got[0] * 100 + got[1] * 10 + got[2], 123);
+    EXPECT_TRUE(SQ_FAILED(sq_resume(v_, SQTrue, SQFalse)));  // dead now
+    sq_pop(v_, 2);
+}
+
 TEST_F(VmErrors, HandlerStillRunsAfterAStackOverflow) {
     run("seterrorhandler(function(e) { print(\"handled: \" + e); });");
     out_.clear();
