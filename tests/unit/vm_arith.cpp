@@ -5,28 +5,33 @@ namespace {
 
 struct OpCase {
     const char *expr;
-    const char *expected;  // printed value, or "error: ..."
+    const char *expected;              // printed value, or "error: ..."
+    const char *expected32 = nullptr;  // where it differs with 32-bit integers
 };
+
+constexpr bool kInt64 = sizeof(SQInteger) == 8;
 
 class VmOperators : public VmScript, public ::testing::WithParamInterface<OpCase> {};
 
 TEST_P(VmOperators, Evaluates) {
     // operands come from locals so nothing can be folded at compile time
-    std::string src = std::string("local mn = -0x7FFFFFFFFFFFFFFF - 1, mx = 0x7FFFFFFFFFFFFFFF, m1 = -1, z = 0;\n"
-                                  "local t = { z = 0 };\n"
-                                  "print(") + GetParam().expr + ");";
-    EXPECT_EQ(run(src), GetParam().expected) << GetParam().expr;
+    std::string src = std::string(kInt64 ? "local mn = -0x7FFFFFFFFFFFFFFF - 1, mx = 0x7FFFFFFFFFFFFFFF;\n"
+                                         : "local mn = -0x7FFFFFFF - 1, mx = 0x7FFFFFFF;\n") +
+                      "local m1 = -1, z = 0, t = { z = 0 };\n"
+                      "print(" + GetParam().expr + ");";
+    const char *want = (!kInt64 && GetParam().expected32) ? GetParam().expected32 : GetParam().expected;
+    EXPECT_EQ(run(src), want) << GetParam().expr;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, VmOperators,
     ::testing::Values(
-        OpCase{"mn / m1", "-9223372036854775808"},
+        OpCase{"mn / m1", "-9223372036854775808", "-2147483648"},
         OpCase{"mn % m1", "0"},
-        OpCase{"mx + 1", "-9223372036854775808"},
-        OpCase{"mn - 1", "9223372036854775807"},
+        OpCase{"mx + 1", "-9223372036854775808", "-2147483648"},
+        OpCase{"mn - 1", "9223372036854775807", "2147483647"},
         OpCase{"mx * 2", "-2"},
-        OpCase{"-mn", "-9223372036854775808"},
+        OpCase{"-mn", "-9223372036854775808", "-2147483648"},
         OpCase{"7 / z", "error: division by zero"},
         OpCase{"7 % z", "error: modulo by zero"},
         OpCase{"7 % t.z", "error: modulo by zero"},
@@ -40,9 +45,9 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"16777217.0 == 16777216.0", "true"},
         OpCase{"1.5 & 1", "error: attempt to perform a bitwise op on a float"},
         OpCase{"1 | true", "error: bitwise op between 'integer' and 'bool'"},
-        OpCase{"1 << 63", "-9223372036854775808"},
+        OpCase{"1 << 63", "-9223372036854775808", "-2147483648"},
         OpCase{"m1 >> 70", "-1"},
-        OpCase{"m1 >>> 60", "15"},
+        OpCase{"m1 >>> 60", "15", "15"},
         OpCase{"~z", "-1"},
         OpCase{"1 + null", "error: arith op + on between 'integer' and 'null'"},
         OpCase{"\"a\" + 1 + 2.5", "a12.5"},
