@@ -9,9 +9,11 @@ namespace {
 using VmErrors = VmScript;
 
 TEST_F(VmErrors, AbsurdAllocationsAreScriptErrors) {
-    EXPECT_EQ(run("try { local a = array(1 << 40); print(\"allocated\"); } catch (e) print(e);"),
+    // beyond the array size limit with either integer width
+    const std::string huge = sizeof(SQInteger) == 8 ? "(1 << 40)" : "0x7FFFFFFF";
+    EXPECT_EQ(run("try { local a = array(" + huge + "); print(\"allocated\"); } catch (e) print(e);"),
               "out of memory");
-    EXPECT_EQ(run("local a = [1]; try { a.resize(1 << 40); } catch (e) print(e + \" \" + a.len());"),
+    EXPECT_EQ(run("local a = [1]; try { a.resize(" + huge + "); } catch (e) print(e + \" \" + a.len());"),
               "out of memory 1");
     // still fully usable
     EXPECT_EQ(run("local a = array(3, 7); print(a[2]);"), "7");
