@@ -246,12 +246,18 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
 #define TGT(r) ((r) == NOREG ? -1 : (SQInt32)(r))
 
 #ifdef SQ_COMPUTED_GOTO
+// the instruction pointer lives in a local; the frame's copy is brought up to date before
+// anything that may look at it (calls, errors, hooks) and read back after frame changes
+#define IP ip
+#define SAVEIP() (ci->_ip = ip)
 #define OPCODE(name) L_##name:
 // a plain goto first, so that leaving an opcode's block runs its destructors
 #define DISPATCH() goto next_instruction
 // after anything that may have moved the stack or changed the frame
 #define DISPATCH_R() goto reload_dispatch
 #else
+#define IP (ci->_ip)
+#define SAVEIP() ((void)0)
 #define OPCODE(name) case OP_##name:
 #define DISPATCH() continue
 #define DISPATCH_R() continue
@@ -268,6 +274,9 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
 
     SQObjectPtr clo(closure);
     SQObjectPtr retval;
+#ifdef SQ_COMPUTED_GOTO
+    const SQInstruction *ip = nullptr;
+#endif
     bool throwfirst = false;
     try {
         switch (et) {
@@ -321,6 +330,9 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
 
     for (;;) {
         try {
+#ifdef SQ_COMPUTED_GOTO
+            ip = ci->_ip;
+#endif
             if (throwfirst) { throwfirst = false; goto exception; }
             {
                 const SQInstruction *inst;
@@ -332,11 +344,13 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 goto next_instruction;
             reload_dispatch:
                 R = _stack.data() + _stackbase;
+                ip = ci->_ip;
                 labels = HookedDispatch() ? s_hooklabels : s_labels;
             next_instruction:
-                inst = ci->_ip++;
+                inst = ip++;
                 goto *labels[inst->op];
             L_hook:
+                SAVEIP();
                 if (_budgeton && --_budget < 0) {
                     _budget = 0;
                     Raise_Error("instruction budget exceeded");
@@ -410,6 +424,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             }
                         }
                     }
+                    SAVEIP();
                     SQObjectPtr self(STK(OP2)), key(STK(OP1)), tmp;
                     if (!Get(self, key, tmp, OP3, OP2)) goto exception;
                     STKF(OPA) = std::move(tmp);
@@ -432,6 +447,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             DISPATCH();
                         }
                     }
+                    SAVEIP();
                     SQObjectPtr s(self), k(key), tmp;
                     if (!Get(s, k, tmp, OP3, OP2)) goto exception;
                     STKF(OPA) = std::move(tmp);
@@ -448,6 +464,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         }
                     }
                     if (sqtype(self) == OT_TABLE && _table(self)->Set(STK(OP2), STK(OP3))) DISPATCH();
+                    SAVEIP();
                     SQObjectPtr s(self), k(STK(OP2)), val(STK(OP3));
                     if (!Set(s, k, val, (OPA & SETF_ROOTFALLBACK) ? 0 : -1)) goto exception;
                     DISPATCH_R();
@@ -457,11 +474,13 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     const SQObjectPtr &key = ci->_literals[OP1];
                     if (sqtype(self) == OT_TABLE && _table(self)->Set(key, STK(OP3))) DISPATCH();
                     if (sqtype(self) == OT_INSTANCE && _instance(self)->Set(key, STK(OP3))) DISPATCH();
+                    SAVEIP();
                     SQObjectPtr s(self), k(key), val(STK(OP3));
                     if (!Set(s, k, val, (OPA & SETF_ROOTFALLBACK) ? 0 : -1)) goto exception;
                     DISPATCH_R();
                 }
                 OPCODE(NEWSLOT) {
+                    SAVEIP();
                     SQObjectPtr self(STK(OP1)), key(STK(OP2)), val(STK(OP3));
                     bool ok;
                     if (sqtype(self) == OT_CLASS && (OPA & (NSF_ATTRS | NSF_CLASSBODY))) {
@@ -475,6 +494,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH_R();
                 }
                 OPCODE(DELETE) {
+                    SAVEIP();
                     SQObjectPtr self(STK(OP1)), key(STK(OP2)), res;
                     if (!DeleteSlot(self, key, res)) goto exception;
                     if (OPA != NOREG) STKF(OPA) = std::move(res);
@@ -490,6 +510,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         STK(OPA) = tofloat(x) + tofloat(y);
                         DISPATCH();
                     }
+                    SAVEIP();
                     SQObjectPtr a(x), b(y), tmp;
                     if (!ArithOp('+', tmp, a, b)) goto exception;
                     STKF(OPA) = std::move(tmp);
@@ -505,6 +526,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         STK(OPA) = tofloat(x) - tofloat(y);
                         DISPATCH();
                     }
+                    SAVEIP();
                     SQObjectPtr a(x), b(y), tmp;
                     if (!ArithOp('-', tmp, a, b)) goto exception;
                     STKF(OPA) = std::move(tmp);
@@ -520,6 +542,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         STK(OPA) = tofloat(x) * tofloat(y);
                         DISPATCH();
                     }
+                    SAVEIP();
                     SQObjectPtr a(x), b(y), tmp;
                     if (!ArithOp('*', tmp, a, b)) goto exception;
                     STKF(OPA) = std::move(tmp);
@@ -535,6 +558,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         STK(OPA) = tofloat(x) / _float(y);
                         DISPATCH();
                     }
+                    SAVEIP();
                     SQObjectPtr a(x), b(y), tmp;
                     if (!ArithOp('/', tmp, a, b)) goto exception;
                     STKF(OPA) = std::move(tmp);
@@ -546,18 +570,21 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         STK(OPA) = _integer(x) % _integer(y);
                         DISPATCH();
                     }
+                    SAVEIP();
                     SQObjectPtr a(x), b(y), tmp;
                     if (!ArithOp('%', tmp, a, b)) goto exception;
                     STKF(OPA) = std::move(tmp);
                     DISPATCH_R();
                 }
                 OPCODE(BITW) {
+                    SAVEIP();
                     SQObjectPtr tmp;
                     if (!BitwiseOp(OP3, tmp, STK(OP1), STK(OP2))) goto exception;
                     STKF(OPA) = std::move(tmp);
                     DISPATCH();
                 }
                 OPCODE(NEG) {
+                    SAVEIP();
                     SQObjectPtr a(STK(OP1)), tmp;
                     if (!NegOp(tmp, a)) goto exception;
                     STKF(OPA) = std::move(tmp);
@@ -565,6 +592,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 }
                 OPCODE(NOT) { STK(OPA) = sq_isfalse(STK(OP1)); DISPATCH(); }
                 OPCODE(BWNOT) {
+                    SAVEIP();
                     const SQObjectPtr &x = STK(OP1);
                     if (sqtype(x) != OT_INTEGER) {
                         Raise_Error("attempt to perform a bitwise op on a %s", sq_typename(x));
@@ -601,6 +629,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         STK(OPA) = int_cmp(OP3, _integer(x), _integer(y));
                         DISPATCH();
                     }
+                    SAVEIP();
                     SQObjectPtr a(x), b(y), tmp;
                     if (!CompareOp(OP3, a, b, tmp)) goto exception;
                     STKF(OPA) = std::move(tmp);
@@ -628,48 +657,53 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH();
                 }
                 OPCODE(INSTANCEOF) {
+                    SAVEIP();
                     bool r;
                     if (!InstanceOfOp(STK(OP1), STK(OP2), r)) goto exception;
                     STK(OPA) = r;
                     DISPATCH();
                 }
                 OPCODE(TYPEOF) {
+                    SAVEIP();
                     SQObjectPtr a(STK(OP1)), tmp;
                     if (!TypeOf(a, tmp)) goto exception;
                     STKF(OPA) = std::move(tmp);
                     DISPATCH_R();
                 }
                 OPCODE(CLONE) {
+                    SAVEIP();
                     SQObjectPtr a(STK(OP1)), tmp;
                     if (!Clone(a, tmp)) goto exception;
                     STKF(OPA) = std::move(tmp);
                     DISPATCH_R();
                 }
-                OPCODE(JMP) { ci->_ip += OP1; DISPATCH(); }
+                OPCODE(JMP) { IP += OP1; DISPATCH(); }
                 OPCODE(JZ) {
-                    if (sq_isfalse(STK(OPA))) ci->_ip += OP1;
+                    if (sq_isfalse(STK(OPA))) IP += OP1;
                     DISPATCH();
                 }
                 OPCODE(JNZ) {
-                    if (!sq_isfalse(STK(OPA))) ci->_ip += OP1;
+                    if (!sq_isfalse(STK(OPA))) IP += OP1;
                     DISPATCH();
                 }
                 OPCODE(JCMP) {
                     const SQObjectPtr &x = STK(OPA), &y = STK(OP2);
                     if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
-                        if (!int_cmp(OP3, _integer(x), _integer(y))) ci->_ip += OP1;
+                        if (!int_cmp(OP3, _integer(x), _integer(y))) IP += OP1;
                         DISPATCH();
                     }
                     if (sqtype(x) == OT_FLOAT && sqtype(y) == OT_FLOAT) {
-                        if (!flt_cmp(OP3, _float(x), _float(y))) ci->_ip += OP1;
+                        if (!flt_cmp(OP3, _float(x), _float(y))) IP += OP1;
                         DISPATCH();
                     }
+                    SAVEIP();
                     SQObjectPtr a(x), b(y), tmp;
                     if (!CompareOp(OP3, a, b, tmp)) goto exception;
                     if (sq_isfalse(tmp)) ci->_ip += OP1;
                     DISPATCH_R();
                 }
                 OPCODE(CALL) {
+                    SAVEIP();
                     SQInteger base = _stackbase + OP2;
                     SQInteger n = OP3;
                     SQInt32 tgt = TGT(OPA);
@@ -735,6 +769,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }
                 }
                 OPCODE(TAILCALL) {
+                    SAVEIP();
                     SQObjectPtr callee(STK(OP1));
                     SQInteger n = OP3;
                     if (sqtype(callee) == OT_CLOSURE && !_closure(callee)->_function->_bgenerator && ci->_etraps == 0 &&
@@ -774,6 +809,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     goto do_return;
                 }
                 OPCODE(PREPCALL) {
+                    SAVEIP();
                     SQObjectPtr self(STK(OP2)), key(STK(OP1)), tmp;
                     if (!Get(self, key, tmp, 0, OP2)) goto exception;
                     STKF(OP3) = std::move(self);
@@ -793,6 +829,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             }
                         }
                     }
+                    SAVEIP();
                     SQObjectPtr self(STK(OP2)), tmp;
                     bool got = sqtype(self) == OT_INSTANCE && _instance(self)->Get(key, tmp);
                     if (got) realval(tmp);
@@ -805,6 +842,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH_R();
                 }
                 OPCODE(RETURN) {
+                    SAVEIP();
                     if (OPA != NOREG) retval = STK(OPA);
                     else retval.Null();
                     goto do_return;
@@ -838,6 +876,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH();
                 }
                 OPCODE(NEWCLASS) {
+                    SAVEIP();
                     SQClass *base = nullptr;
                     if (OP1 != -1) {
                         const SQObjectPtr &b = STK(OP1);
@@ -869,6 +908,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH();
                 }
                 OPCODE(INC) {
+                    SAVEIP();
                     SQObjectPtr self(STK(OP1)), key(STK(OP2)), old, nv;
                     SQInteger sidx = OP1 == 0 ? 0 : -1;
                     if (!Get(self, key, old, sidx == 0 ? GETF_ROOTFALLBACK : 0, sidx)) goto exception;
@@ -886,6 +926,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         if (OPA != NOREG) STK(OPA) = (OP3 & INCF_POSTFIX) ? old : wadd(old, d);
                         DISPATCH();
                     }
+                    SAVEIP();
                     SQObjectPtr old(r), nv;
                     if (!IncDec(nv, old, d)) goto exception;
                     STKF(OP1) = nv;
@@ -893,6 +934,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH_R();
                 }
                 OPCODE(INCOUTER) {
+                    SAVEIP();
                     SQOuter *o = _outer(_closure(ci->_closure)->_outervalues[OP1]);
                     SQObjectPtr keep(o);
                     SQObjectPtr old(*o->_valptr), nv;
@@ -902,6 +944,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH_R();
                 }
                 OPCODE(FOREACH) {
+                    SAVEIP();
                     SQObjectPtr cont(STK(OPA));
                     SQInteger kr = OP2;
                     int r = ForeachStep(cont, kr, OP1);
@@ -913,7 +956,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     SQExceptionTrap t;
                     t._stackbase = _stackbase;
                     t._stacksize = _top;
-                    t._ip = ci->_ip + OP1;
+                    t._ip = IP + OP1;
                     t._extarget = OPA;
                     _etraps.push_back(t);
                     ci->_etraps++;
@@ -927,10 +970,12 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH();
                 }
                 OPCODE(THROW) {
+                    SAVEIP();
                     _lasterror = STK(OPA);
                     goto exception;
                 }
                 OPCODE(YIELD) {
+                    SAVEIP();
                     SQGenerator *gen = ci->_generator;
                     if (!gen) {
                         Raise_Error("cannot yield outside a generator");
@@ -951,6 +996,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH_R();
                 }
                 OPCODE(RESUME) {
+                    SAVEIP();
                     const SQObjectPtr &g = STK(OP1);
                     if (sqtype(g) != OT_GENERATOR) {
                         Raise_Error("trying to resume a '%s',only genenerator can be resumed", sq_typename(g));
@@ -1014,6 +1060,9 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
             Raise_Error("out of memory");
         }
     exception:
+#ifdef SQ_COMPUTED_GOTO
+        if (ci && ip) ci->_ip = ip;
+#endif
         if (!unwind(this, raiseerror)) return false;
     }
 }
