@@ -54,7 +54,13 @@ const TailReturns s_tailreturns;
 
 // --- frames (here so that the loop can inline them) ----------------------------------------
 
-bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall) {
+#if defined(__GNUC__) || defined(__clang__)
+#define SQ_FORCEINLINE __attribute__((always_inline)) inline
+#else
+#define SQ_FORCEINLINE inline
+#endif
+
+SQ_FORCEINLINE bool SQVM::EnterFrameInline(SQInteger newbase, SQInteger newtop, bool tailcall) {
     if (newtop + 16 > SQ_MAX_STACK_SLOTS + _reserve * 16) {
         Raise_Error("stack overflow");
         return false;
@@ -102,7 +108,7 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall) {
     return true;
 }
 
-void SQVM::LeaveFrame() {
+SQ_FORCEINLINE void SQVM::LeaveFrameInline() {
     CallInfo *c = ci;
     SQInteger last_top = _top;
     SQInteger last_base = _stackbase;
@@ -124,6 +130,12 @@ void SQVM::LeaveFrame() {
     for (SQInteger i = (top > last_base ? top : last_base); i < last_top; i++) stk[i].Null();
     c->_closure.Null();
 }
+
+bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall) {
+    return EnterFrameInline(newbase, newtop, tailcall);
+}
+
+void SQVM::LeaveFrame() { LeaveFrameInline(); }
 
 bool SQVM::StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInteger stackbase, bool tailcall) {
     SQFunctionProto *f = closure->_function;
@@ -149,7 +161,7 @@ bool SQVM::StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInte
     // slots above the caller's top are null already (frames null what they leave behind)
     SQInteger dirty = _top - stackbase;
     if (tailcall || dirty > framesize) dirty = framesize;
-    if (!EnterFrame(stackbase, stackbase + framesize, tailcall)) return false;
+    if (!EnterFrameInline(stackbase, stackbase + framesize, tailcall)) return false;
     SQObjectPtr *stk = _stack.data() + stackbase;
     if (nargs < nparams) {
         SQInteger first = nparams - (SQInteger)f->_defaultparams.size();
@@ -1037,7 +1049,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         CallDebugHook('r', f->GetLine(ci->_ip - 1));
                     }
                     if (ci->_generator) ci->_generator->Kill();
-                    LeaveFrame();
+                    LeaveFrameInline();
                     if (root) {
                         outres = std::move(retval);
                         return true;

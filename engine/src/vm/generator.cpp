@@ -1,6 +1,21 @@
 // Generators: saving a frame at yield and putting it back on a VM at resume.
 #include "vm/generator.h"
 
+namespace {
+
+// Moves n values from src to dst, which holds only nulls; src is left null. Yield and resume
+// move whole frames: a plain copy of the bits without per-value reference counting.
+inline void move_to_nulls(SQObjectPtr *dst, SQObjectPtr *src, SQInteger n) {
+    for (SQInteger i = 0; i < n; i++) {
+        SQObject &d = dst[i], &s = src[i];
+        d = s;
+        s._type = OT_NULL;
+        s._unVal.pUserPointer = nullptr;
+    }
+}
+
+}  // namespace
+
 SQGenerator *SQGenerator::Create(SQSharedState *ss, SQClosure *closure) {
     SQGenerator *g = new SQGenerator();
     g->_closure = closure;
@@ -31,8 +46,10 @@ void SQGenerator::Save(SQVM *v) {
     // free variables of the frame keep their current values
     if (v->_openouters) v->CloseOuters(v->_stackbase);
     SQInteger size = v->_top - v->_stackbase;
-    _stack.resize((size_t)size);
-    for (SQInteger i = 0; i < size; i++) _stack[(size_t)i] = std::move(v->_stack[(size_t)(v->_stackbase + i)]);
+    _stack.resize((size_t)size);  // empty before (cleared by Resume): all null
+    move_to_nulls(_stack.data(), v->_stack.data() + v->_stackbase, size);
+    // the frame's slots are all null now: LeaveFrame has nothing left to release
+    v->_top = v->_stackbase;
     _thisweak = size > 0 && ISREFCOUNTED(sqtype(_stack[0]));
     if (_thisweak) _stack[0] = _refcounted(_stack[0])->GetWeakRef(sqtype(_stack[0]));
     // the frame's traps move into the generator, relative to its base
@@ -48,7 +65,7 @@ void SQGenerator::Save(SQVM *v) {
     v->_etraps.resize(first);
     _ci._ip = ci->_ip;
     _ci._literals = ci->_literals;
-    _ci._closure = ci->_closure;
+    _ci._closure = std::move(ci->_closure);  // the frame is left right after this
     _ci._ncalls = ci->_ncalls;
     ci->_etraps = 0;
     if (ci->_generator == this) {
@@ -67,7 +84,8 @@ bool SQGenerator::Resume(SQVM *v, SQInt32 target) {
     SQInteger newbase = v->_top;
     if (!v->EnterFrame(newbase, newbase + size, false)) return false;
     SQVM::CallInfo *ci = v->ci;
-    for (SQInteger i = 0; i < size; i++) v->_stack[(size_t)(newbase + i)] = std::move(_stack[(size_t)i]);
+    // slots above the old top are null (frames null what they leave behind)
+    move_to_nulls(v->_stack.data() + newbase, _stack.data(), size);
     if (_thisweak) {
         SQObjectPtr &self = v->_stack[(size_t)newbase];
         if (sqtype(self) == OT_WEAKREF) self = _weakref(self)->_obj;

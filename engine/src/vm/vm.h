@@ -75,6 +75,9 @@ struct SQVM final : SQCollectable {
     // Pushes/pops a call frame.
     bool EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall);
     void LeaveFrame();
+    // the same, for the interpreter loop's own use (defined beside it)
+    inline bool EnterFrameInline(SQInteger newbase, SQInteger newtop, bool tailcall);
+    inline void LeaveFrameInline();
     // Free variables: the outer for stack slot idx (shared), and closing those at or above idx.
     SQOuter *FindOuter(SQInteger idx);
     void CloseOuters(SQInteger idx);
