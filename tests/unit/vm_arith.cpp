@@ -58,6 +58,38 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"1 == 1.0", "true"},
         OpCase{"1 == true", "false"},
         OpCase{"(1 <=> 2) + \" \" + (2.5 <=> 2)", "-1 1"},
-        OpCase{"5 instanceof {}", "error: cannot apply instanceof between a table and a integer"}));
+        OpCase{"5 instanceof {}", "error: cannot apply instanceof between a table and a integer"},
+        // an integer literal on the right is compiled into the instruction: the same rules apply
+        OpCase{"mn / -1", "-9223372036854775808", "-2147483648"},
+        OpCase{"mn % -1", "0"},
+        OpCase{"mx / 0", "error: division by zero"},
+        OpCase{"mx % 0", "error: modulo by zero"},
+        OpCase{"(z + 0.5) * 2 + \" \" + ((z + 0.5) - 2) + \" \" + ((z + 0.5) / 2) + \" \" + ((z + 2.5) % 2)",
+               "1 -1.5 0.25 0.5"},
+        OpCase{"\"s\" + z + 1", "s01"},
+        OpCase{"(t.z ? 1 : null) + 1", "error: arith op + on between 'null' and 'integer'"},
+        OpCase{"((t.z ? 1 : null) == 0) + \" \" + ((z + 1.0) == 1) + \" \" + ((z + 1.0) != 1) + \" \" + (m1 == -1)",
+               "false true false true"},
+        OpCase{"((z + 0.5) < 1) + \" \" + ((z + 0.5) <= 0)", "true false"},
+        OpCase{"t < 1", "error: comparison between 'table' and '1'"},
+        OpCase{"\"b\" >= 1", "error: comparison between 'b' and '1'"}));
+
+// Integer literals as right operands of arithmetic and of loop and if conditions: metamethods,
+// non-integer operands and errors behave as with the operand in a register.
+TEST_F(VmScript, IntegerLiteralOperandsInStatements) {
+    struct Case { const char *src; const char *expected; };
+    const Case cases[] = {
+        {"class V { function _add(o) { return \"+\" + o; } function _sub(o) { return \"-\" + o; }\n"
+         "  function _mul(o) { return \"*\" + o; } function _div(o) { return \"/\" + o; }\n"
+         "  function _modulo(o) { return \"%\" + o; } }\n"
+         "local v = V(); print((v + 1) + (v - 2) + (v * 3) + (v / 4) + (v % 5));",
+         "+1-2*3/4%5"},
+        {"local n = 0; for (local x = 0.5; x < 3; x += 1) n++; print(n);", "3"},
+        {"local s = \"x\"; while (s < 1) {}", "error: comparison between 'x' and '1'"},
+        {"local c = 0; for (local i = 0; i < 10; i++) if (i % 3 == 0 || i % 4 != 1) c++; print(c);", "8"},
+        {"local i = 10, c = 0; while (i >= -2) { i -= 3; c++; } print(c + \" \" + i);", "5 -5"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(run(c.src), c.expected) << c.src;
+}
 
 }  // namespace

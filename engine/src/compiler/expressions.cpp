@@ -8,6 +8,8 @@
 namespace {
 
 constexpr size_t kNoJump = (size_t)-1;
+// In the flags of an EXP_CMP: b is the index of an integer literal, not a register.
+constexpr unsigned char kCmpLiteral = 0x80;
 
 // Binary operator precedence (higher binds tighter); 0 = not a binary operator.
 int Precedence(SQInteger tok) {
@@ -53,7 +55,8 @@ SQInteger SQCompiler::TopTemp(const SQExp &e) const {
     auto consider = [&](SQInteger r) { if (_fs->IsTemp(r) && r > t) t = r; };
     switch (e.k) {
     case EXP_REG: case EXP_SLOTK: consider(e.a); break;
-    case EXP_SLOT: case EXP_CMP: consider(e.a); consider(e.b); break;
+    case EXP_SLOT: consider(e.a); consider(e.b); break;
+    case EXP_CMP: consider(e.a); if (!(e.flags & kCmpLiteral)) consider(e.b); break;
     default: break;
     }
     return t;
@@ -62,7 +65,10 @@ SQInteger SQCompiler::TopTemp(const SQExp &e) const {
 void SQCompiler::FreeExp(SQExp &e) {
     switch (e.k) {
     case EXP_REG: case EXP_SLOTK: _fs->FreeReg(e.a); break;
-    case EXP_SLOT: case EXP_CMP:
+    case EXP_CMP:
+        if (e.flags & kCmpLiteral) { _fs->FreeReg(e.a); break; }
+        [[fallthrough]];
+    case EXP_SLOT:
         if (e.a > e.b) { _fs->FreeReg(e.a); _fs->FreeReg(e.b); }
         else { _fs->FreeReg(e.b); _fs->FreeReg(e.a); }
         break;
@@ -104,7 +110,10 @@ void SQCompiler::ToReg(SQExp &e, SQInteger r) {
     case EXP_OUTER: _fs->Emit(OP_GETOUTER, r, e.a); break;
     case EXP_SLOT: _fs->Emit(OP_GET, r, e.b, e.a, e.flags); break;
     case EXP_SLOTK: _fs->Emit(OP_GETK, r, e.b, e.a, e.flags); break;
-    case EXP_CMP: _fs->Emit(OP_CMP, r, e.a, e.b, e.flags); break;
+    case EXP_CMP:
+        if (e.flags & kCmpLiteral) _fs->Emit(OP_CMPK, r, e.a, e.b, e.flags & ~kCmpLiteral);
+        else _fs->Emit(OP_CMP, r, e.a, e.b, e.flags);
+        break;
     }
 }
 
@@ -140,6 +149,7 @@ size_t SQCompiler::CondJump(SQExp &e) {
     switch (e.k) {
     case EXP_CMP:
         FreeExp(e);
+        if (e.flags & kCmpLiteral) return _fs->Emit(OP_JCMPK, e.a, 0, e.b, e.flags & ~kCmpLiteral);
         return _fs->Emit(OP_JCMP, e.a, 0, e.b, e.flags);
     case EXP_TRUE: case EXP_LIT: return kNoJump;
     case EXP_INT: if (e.ival != 0) return kNoJump; return _fs->Emit(OP_JMP, 0, 0);
@@ -378,6 +388,45 @@ bool SQCompiler::FoldBinary(SQExp &l, const SQExp &r, SQInteger optok) {
 
 void SQCompiler::EmitBinary(SQExp &l, SQExp &r, SQInteger optok) {
     if (FoldBinary(l, r, optok)) return;
+    // An integer right operand goes into the instruction (arithmetic, ==, !=) or is read from
+    // the literals (<, >, <=, >=) instead of being loaded into a register first.
+    if (r.k == EXP_INT && r.ival >= INT32_MIN && r.ival <= INT32_MAX) {
+        unsigned char op = 0;
+        switch (optok) {
+        case '+': op = OP_ADDI; break;
+        case '-': op = OP_SUBI; break;
+        case '*': op = OP_MULI; break;
+        case '/': op = OP_DIVI; break;
+        case '%': op = OP_MODI; break;
+        case TK_EQ: op = OP_EQI; break;
+        case TK_NE: op = OP_NEI; break;
+        default: break;
+        }
+        if (op) {
+            SQInteger lr = ToAnyReg(l);
+            FreeExp(l);
+            SQInteger t = _fs->AllocReg();
+            _fs->Emit(op, t, r.ival, lr);
+            SQExp res;
+            res.k = EXP_REG;
+            res.a = t;
+            l = res;
+            return;
+        }
+    }
+    if (r.k == EXP_INT && (optok == '<' || optok == '>' || optok == TK_LE || optok == TK_GE)) {
+        SQInteger k = _fs->Literal(SQObjectPtr(r.ival));
+        if (k <= 255) {
+            SQExp res;
+            res.k = EXP_CMP;
+            res.a = ToAnyReg(l);
+            res.b = k;
+            res.flags = (unsigned char)((optok == '<' ? CMP_L : optok == '>' ? CMP_G : optok == TK_LE ? CMP_LE : CMP_GE) |
+                                        kCmpLiteral);
+            l = res;
+            return;
+        }
+    }
     // l is already in a register unless it is a constant: the right side goes first so that
     // a constant left operand lands above it and the temporaries stay in stack order.
     SQInteger rr = ToAnyReg(r);

@@ -45,6 +45,8 @@ bool SQFuncState::LastIsRetargetable(SQInteger reg) const {
     case OP_EQ: case OP_NE: case OP_CMP: case OP_EXISTS: case OP_INSTANCEOF: case OP_TYPEOF:
     case OP_CLONE: case OP_CALL: case OP_CLOSURE: case OP_RESUME: case OP_DELETE:
     case OP_INC: case OP_INCL: case OP_INCOUTER: case OP_NEWTABLE: case OP_NEWARRAY:
+    case OP_ADDI: case OP_SUBI: case OP_MULI: case OP_DIVI: case OP_MODI: case OP_EQI: case OP_NEI:
+    case OP_CMPK:
         return true;
     case OP_LOADNULLS:
         return i._arg1 == 1;

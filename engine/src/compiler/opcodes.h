@@ -146,7 +146,16 @@ enum SQCmpOp { CMP_G = 0, CMP_GE, CMP_L, CMP_LE, CMP_3W };
     /* close the free variables that live in R[A] and above (end of a loop body's scope) */  \
     X(CLOSE)                                                                                 \
     /* R[A] = the base class of the class whose method is running ('base') */               \
-    X(GETBASE)
+    X(GETBASE)                                                                               \
+    /* R[A] = R[arg2] op arg1, arg1 an integer immediate (x + 1, i % 7); the same results,  \
+       metamethods and errors as the register forms with that integer as right operand */   \
+    X(ADDI) X(SUBI) X(MULI) X(DIVI) X(MODI)                                                  \
+    /* R[A] = R[arg2] == arg1 / != arg1, arg1 an integer immediate */                       \
+    X(EQI) X(NEI)                                                                            \
+    /* R[A] = R[arg1] cmpop(arg3) K[arg2]   (CMP with a literal right operand, not CMP_3W) */ \
+    X(CMPK)                                                                                  \
+    /* if !(R[A] cmpop(arg3) K[arg2]): pc += arg1   (JCMP with a literal right operand) */    \
+    X(JCMPK)
 
 enum SQOpcode : unsigned char {
 #define SQ_OP_ENUM(name) OP_##name,

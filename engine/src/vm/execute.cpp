@@ -1028,6 +1028,82 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     else STK(OPA).Null();
                     DISPATCH();
                 }
+                // Integer right operand in the instruction: integer (and float) fast paths, else
+                // the generic operation with that integer, so metamethods and errors stay the same.
+// i: the integer, f: the float left operand, k: the immediate
+#define SQ_ARITH_IMM(name, opch, intok, intexpr, fltok, fltexpr)                             \
+                OPCODE(name) {                                                                \
+                    const SQObjectPtr &x = STK(OP2);                                          \
+                    const SQInteger k = (SQInteger)OP1;                                       \
+                    if (sqtype(x) == OT_INTEGER && (intok)) {                                 \
+                        const SQInteger i = _integer(x);                                      \
+                        STK(OPA) = (SQInteger)(intexpr);                                      \
+                        DISPATCH();                                                           \
+                    }                                                                         \
+                    if ((fltok) && sqtype(x) == OT_FLOAT) {                                   \
+                        const SQFloat f = _float(x);                                          \
+                        STK(OPA) = (SQFloat)(fltexpr);                                        \
+                        DISPATCH();                                                           \
+                    }                                                                         \
+                    SAVEIP();                                                                 \
+                    SQObjectPtr a(x), b(k), tmp;                                              \
+                    if (!ArithOp(opch, tmp, a, b)) goto exception;                            \
+                    STKF(OPA) = std::move(tmp);                                               \
+                    DISPATCH_R();                                                             \
+                }
+                SQ_ARITH_IMM(ADDI, '+', true, wadd(i, k), true, f + (SQFloat)k)
+                SQ_ARITH_IMM(SUBI, '-', true, wsub(i, k), true, f - (SQFloat)k)
+                SQ_ARITH_IMM(MULI, '*', true, wmul(i, k), true, f * (SQFloat)k)
+                // 0 and -1 (division error, overflow) and float operands take the generic path
+                SQ_ARITH_IMM(DIVI, '/', k != 0 && k != -1, i / k, false, f)
+                SQ_ARITH_IMM(MODI, '%', k != 0 && k != -1, i % k, false, f)
+#undef SQ_ARITH_IMM
+                OPCODE(EQI) {
+                    const SQObjectPtr &x = STK(OP2);
+                    if (sqtype(x) == OT_INTEGER) {
+                        STK(OPA) = _integer(x) == (SQInteger)OP1;
+                        DISPATCH();
+                    }
+                    bool r;
+                    IsEqual(x, SQObjectPtr((SQInteger)OP1), r);
+                    STK(OPA) = r;
+                    DISPATCH();
+                }
+                OPCODE(NEI) {
+                    const SQObjectPtr &x = STK(OP2);
+                    if (sqtype(x) == OT_INTEGER) {
+                        STK(OPA) = _integer(x) != (SQInteger)OP1;
+                        DISPATCH();
+                    }
+                    bool r;
+                    IsEqual(x, SQObjectPtr((SQInteger)OP1), r);
+                    STK(OPA) = !r;
+                    DISPATCH();
+                }
+                OPCODE(CMPK) {
+                    const SQObjectPtr &x = STK(OP1), &y = ci->_literals[OP2];
+                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
+                        STK(OPA) = int_cmp(OP3, _integer(x), _integer(y));
+                        DISPATCH();
+                    }
+                    SAVEIP();
+                    SQObjectPtr a(x), b(y), tmp;
+                    if (!CompareOp(OP3, a, b, tmp)) goto exception;
+                    STKF(OPA) = std::move(tmp);
+                    DISPATCH_R();
+                }
+                OPCODE(JCMPK) {
+                    const SQObjectPtr &x = STK(OPA), &y = ci->_literals[OP2];
+                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
+                        if (!int_cmp(OP3, _integer(x), _integer(y))) IP += OP1;
+                        DISPATCH();
+                    }
+                    SAVEIP();
+                    SQObjectPtr a(x), b(y), tmp;
+                    if (!CompareOp(OP3, a, b, tmp)) goto exception;
+                    if (sq_isfalse(tmp)) ci->_ip += OP1;
+                    DISPATCH_R();
+                }
 #ifndef SQ_COMPUTED_GOTO
                 default:
                     Raise_Error("invalid instruction");
