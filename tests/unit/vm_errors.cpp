@@ -84,6 +84,18 @@ TEST_F(VmErrors, ThreadSuspendAndWakeUpThroughTheApi) {
     EXPECT_EQ(sq_getvmstate(th), SQ_VMSTATE_IDLE);
 }
 
+TEST_F(VmErrors, SuspendInTailPositionReturnsTheWakeUpValue) {
+    EXPECT_EQ(run("local th = newthread(function(x) { return suspend(x * 2); });\n"
+                  "local a = th.call(4); local b = th.wakeup(9);\n"
+                  "print(a + \" \" + b + \" \" + th.getstatus());"),
+              "8 9 idle");
+    // and suspending from a generator that runs inside the thread
+    EXPECT_EQ(run("function g() { yield suspend(\"in gen\"); }\n"
+                  "local th = newthread(function() { local it = g(); return resume it; });\n"
+                  "print(th.call() + \" \" + th.wakeup(\"woken\"));"),
+              "in gen woken");
+}
+
 TEST_F(VmErrors, GeneratorResumedThroughTheApi) {
     const char *src = "return (function() { yield 1; yield 2; return 3; })();";
     ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v_, src, (SQInteger)strlen(src), "g", SQFalse)));
