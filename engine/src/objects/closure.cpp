@@ -41,15 +41,16 @@ void SQOuter::Finalize() { _value.Null(); }
 // --- script closures -------------------------------------------------------------------------
 
 SQClosure *SQClosure::Create(SQSharedState *ss, SQFunctionProto *func, SQWeakRef *root) {
-    SQObjectPtr *outers = NewValues(func->_outervalues.size());
-    SQObjectPtr *defaults;
-    try { defaults = NewValues(func->_defaultparams.size()); } catch (...) { delete[] outers; throw; }
-    SQClosure *c;
-    try { c = new SQClosure(); } catch (...) { delete[] outers; delete[] defaults; throw; }
+    // one block (closures are made in loops): the closure, its outers, its default values
+    size_t no = func->_outervalues.size(), nd = func->_defaultparams.size();
+    void *mem = ::operator new(sizeof(SQClosure) + (no + nd) * sizeof(SQObjectPtr));
+    SQClosure *c = new (mem) SQClosure();
+    SQObjectPtr *vals = reinterpret_cast<SQObjectPtr *>(c + 1);
+    for (size_t i = 0; i < no + nd; i++) new (vals + i) SQObjectPtr();
     c->_function = func;
     AddRefRaw(func);
-    c->_outervalues = outers;
-    c->_defaultparams = defaults;
+    c->_outervalues = no ? vals : nullptr;
+    c->_defaultparams = nd ? vals + no : nullptr;
     c->_root = root;
     AddRefRaw(root);
     c->AddToChain(ss);
@@ -60,8 +61,9 @@ SQClosure::~SQClosure() {
     ReleaseRaw(_env);
     ReleaseRaw(_root);
     ReleaseRaw(_base);
-    delete[] _outervalues;
-    delete[] _defaultparams;
+    SQObjectPtr *vals = reinterpret_cast<SQObjectPtr *>(this + 1);
+    size_t n = _function->_outervalues.size() + _function->_defaultparams.size();
+    for (size_t i = 0; i < n; i++) vals[i].~SQObjectPtr();
     ReleaseRaw(_function);
 }
 

@@ -397,6 +397,8 @@ struct SQClosure final : SQCollectable {
 
     static SQClosure *Create(SQSharedState *ss, SQFunctionProto *func, SQWeakRef *root);
     ~SQClosure() override;
+    // Create allocates the closure and both value arrays in one block
+    static void operator delete(void *p) { ::operator delete(p); }
     void Release() override;
     void Mark() override;
     void Finalize() override;
