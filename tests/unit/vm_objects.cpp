@@ -69,7 +69,33 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"in_ignores_delegates_and_get",
                    "local t = {}.setdelegate({ a = 1, _get = function(k) { return 1; } });\n"
                    "print((\"a\" in t) + \" \" + (\"len\" in t) + \" \" + (1 in 5));",
-                   "false false false"}),
+                   "false false false"},
+        // member reads, writes and ++/-- by name on instances and tables
+        LookupCase{"increments_change_the_instance_own_fields",
+                   "class A { n = 0; f = 0.5; } class B extends A { function bump() { n++; ++n; n--; f++; return n; } }\n"
+                   "local b = B(); local r = b.bump(); local x = b.n++;\n"
+                   "print(r + \" \" + x + \" \" + b.n + \" \" + b.f + \" \" + B().n);",
+                   "1 1 2 1.5 0"},
+        LookupCase{"increment_of_a_delegated_slot_writes_the_delegate",
+                   "local d = { c = 1 }; local t = { c = 10 }.setdelegate(d); t.c++; local u = {}.setdelegate(d);\n"
+                   "u.c++; --t.c; print(t.c + \" \" + d.c + \" \" + u.rawin(\"c\"));",
+                   "10 2 false"},
+        LookupCase{"methods_are_neither_incremented_nor_assigned",
+                   "class C { function m() {} } local c = C();\n"
+                   "try { c.m++; } catch (e) print(e + \"|\"); try { c.m = 1; } catch (e) print(e);",
+                   "arith op + on between 'function' and 'integer'|the index 'm' does not exist"},
+        LookupCase{"increment_of_non_integers_and_missing_slots",
+                   "local t = { s = \"a\", n = 1 }; t.n++; t.s++;\n"
+                   "try { t.zz++; } catch (e) print(e); print(\" \" + t.n + t.s);",
+                   "the index 'zz' does not exist 2a1"},
+        LookupCase{"field_holding_a_closure_is_called_with_the_instance",
+                   "class C { f = null; function g() { return \"g\"; } } local c = C();\n"
+                   "c.f = function() { return \"f\" + (this == c); }; print(c.f() + c.g());",
+                   "ftrueg"},
+        LookupCase{"weak_reference_field_reads_as_its_referent",
+                   "class C { w = null; } local c = C(), t = {v = 7}; c.w = t.weakref();\n"
+                   "print(c.w.v + \" \" + typeof c.w + \" \" + typeof c.rawget(\"w\"));",
+                   "7 table table"}),
     [](const ::testing::TestParamInfo<LookupCase> &i) { return std::string(i.param.name); });
 
 }  // namespace

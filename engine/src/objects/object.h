@@ -497,6 +497,22 @@ struct SQInstance final : SQDelegable {
     bool Get(const SQObjectPtr &key, SQObjectPtr &val);
     bool Set(const SQObjectPtr &key, const SQObjectPtr &val);
     bool InstanceOf(SQClass *trg);
+    // Inline lookups for interned string keys (the interpreter's member access). Raw like
+    // SQTable::FindStr: a stored weak reference is returned as such.
+    // The member's slot (this instance's field or the class's method), or nullptr.
+    SQObjectPtr *FindMemberStr(const SQString *key) {
+        const SQObjectPtr *idx = _class->_members->FindStr(key);
+        if (!idx) return nullptr;
+        SQInteger i = _member_idx(*idx);
+        if (_isfield(*idx)) return i < _nvalues ? &_values[i] : nullptr;
+        return (size_t)i < _class->_methods.size() ? &_class->_methods[(size_t)i].val : nullptr;
+    }
+    // The field's slot, or nullptr (also for methods, which Set refuses).
+    SQObjectPtr *FindFieldStr(const SQString *key) {
+        const SQObjectPtr *idx = _class->_members->FindStr(key);
+        if (!idx || !_isfield(*idx) || _member_idx(*idx) >= _nvalues) return nullptr;
+        return &_values[_member_idx(*idx)];
+    }
     bool GetMetaMethod(SQVM *v, SQMetaMethod mm, SQObjectPtr &res) override;
 };
 

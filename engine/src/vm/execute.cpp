@@ -451,11 +451,9 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             STK(OPA) = sq_realval(*p);
                             DISPATCH();
                         }
-                    } else if (sqtype(self) == OT_INSTANCE) {
-                        SQObjectPtr tmp;
-                        if (_instance(self)->Get(key, tmp)) {
-                            realval(tmp);
-                            STK(OPA) = std::move(tmp);
+                    } else if (sqtype(self) == OT_INSTANCE && sqtype(key) == OT_STRING) {
+                        if (SQObjectPtr *p = _instance(self)->FindMemberStr(_string(key))) {
+                            STK(OPA) = sq_realval(*p);
                             DISPATCH();
                         }
                     }
@@ -485,7 +483,14 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     SQObjectPtr &self = STK(OP2);
                     const SQObjectPtr &key = ci->_literals[OP1];
                     if (sqtype(self) == OT_TABLE && _table(self)->Set(key, STK(OP3))) DISPATCH();
-                    if (sqtype(self) == OT_INSTANCE && _instance(self)->Set(key, STK(OP3))) DISPATCH();
+                    if (sqtype(self) == OT_INSTANCE && sqtype(key) == OT_STRING) {
+                        if (SQObjectPtr *p = _instance(self)->FindFieldStr(_string(key))) {
+                            *p = STK(OP3);
+                            DISPATCH();
+                        }
+                    } else if (sqtype(self) == OT_INSTANCE && _instance(self)->Set(key, STK(OP3))) {
+                        DISPATCH();
+                    }
                     SAVEIP();
                     SQObjectPtr s(self), k(key), val(STK(OP3));
                     if (!Set(s, k, val, (OPA & SETF_ROOTFALLBACK) ? 0 : -1)) goto exception;
@@ -841,6 +846,17 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             }
                         }
                     }
+                    {
+                        const SQObjectPtr &self = STK(OP2);
+                        if (sqtype(self) == OT_INSTANCE && sqtype(key) == OT_STRING) {
+                            if (SQObjectPtr *p = _instance(self)->FindMemberStr(_string(key))) {
+                                SQObjectPtr fn(sq_realval(*p));
+                                STK(OP3) = self;
+                                STK(OPA) = std::move(fn);
+                                DISPATCH();
+                            }
+                        }
+                    }
                     SAVEIP();
                     SQObjectPtr self(STK(OP2)), tmp;
                     bool got = sqtype(self) == OT_INSTANCE && _instance(self)->Get(key, tmp);
@@ -920,6 +936,21 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH();
                 }
                 OPCODE(INC) {
+                    {
+                        // an integer field or table slot that exists: changed in place
+                        const SQObjectPtr &self = STK(OP1), &key = STK(OP2);
+                        SQObjectPtr *slot = nullptr;
+                        if (sqtype(key) == OT_STRING) {
+                            if (sqtype(self) == OT_INSTANCE) slot = _instance(self)->FindFieldStr(_string(key));
+                            else if (sqtype(self) == OT_TABLE) slot = _table(self)->FindStr(_string(key));
+                        }
+                        if (slot && sqtype(*slot) == OT_INTEGER) {
+                            SQInteger old = _integer(*slot), nv = wadd(old, (OP3 & INCF_DEC) ? -1 : 1);
+                            _integer(*slot) = nv;
+                            if (OPA != NOREG) STK(OPA) = (OP3 & INCF_POSTFIX) ? old : nv;
+                            DISPATCH();
+                        }
+                    }
                     SAVEIP();
                     SQObjectPtr self(STK(OP1)), key(STK(OP2)), old, nv;
                     SQInteger sidx = OP1 == 0 ? 0 : -1;
