@@ -46,7 +46,8 @@ void SQGenerator::Save(SQVM *v) {
     // free variables of the frame keep their current values
     if (v->_openouters) v->CloseOuters(v->_stackbase);
     SQInteger size = v->_top - v->_stackbase;
-    _stack.resize((size_t)size);  // empty before (cleared by Resume): all null
+    // all null (left so by Resume, or new): sized once, refilled at each yield
+    if ((SQInteger)_stack.size() != size) _stack.resize((size_t)size);
     move_to_nulls(_stack.data(), v->_stack.data() + v->_stackbase, size);
     // the frame's slots are all null now: LeaveFrame has nothing left to release
     v->_top = v->_stackbase;
@@ -91,7 +92,6 @@ bool SQGenerator::Resume(SQVM *v, SQInt32 target) {
         if (sqtype(self) == OT_WEAKREF) self = _weakref(self)->_obj;
         _thisweak = false;
     }
-    _stack.clear();
     for (SQExceptionTrap t : _etraps) {
         t._stackbase += newbase;
         t._stacksize += newbase;
