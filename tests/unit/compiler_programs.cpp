@@ -67,6 +67,10 @@ const ProgramCase kPrograms[] = {
     {"break and continue", "local out = \"\";\nfor (local i = 0; i < 4; i++) { if (i == 1) continue; local j = 0;\n"
      "  while (true) { if (j++ == 2) break; out += i; } if (i == 3) break; }\nprint(out)",
      "002233"},
+    {"foreach over an array changed by the body, weak references read through",
+     "local a = [1, 2, 3, 4]; foreach (i, v in a) { if (i == 0) a.pop(); if (i == 1) a.insert(0, 9); print(i + \":\" + v + \" \"); }\n"
+     "local t = {}; foreach (v in [t.weakref(), 5.5]) print(typeof v + \" \"); foreach (v in []) print(\"never\");",
+     "0:1 1:2 2:2 3:3 table float "},
     {"foreach forms", "local s = \"\"; foreach (k, v in [\"a\", \"b\"]) s += k + v; foreach (c in \"xy\") s += c.tochar(); print(s)",
      "0a1bxy"},
     {"switch", "function sw(x) { local r = \"\"; switch (x) { case 1: r += \"one\"; case 2: r += \"two\"; break; case \"s\": r += \"str\"; break; default: r += \"def\"; } return r; }\n"

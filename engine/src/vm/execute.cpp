@@ -987,6 +987,24 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH_R();
                 }
                 OPCODE(FOREACH) {
+                    {
+                        // arrays step here: key, value and position registers written in place
+                        const SQObjectPtr &c = STK(OPA);
+                        SQObjectPtr *kv = &STK(OP2);  // key, value, position
+                        if (sqtype(c) == OT_ARRAY && (sqtype(kv[2]) == OT_NULL ||
+                                                      (sqtype(kv[2]) == OT_INTEGER && _integer(kv[2]) >= 0))) {
+                            SQInteger idx = sqtype(kv[2]) == OT_NULL ? 0 : _integer(kv[2]);
+                            std::vector<SQObjectPtr> &vals = _array(c)->_values;
+                            if ((size_t)idx >= vals.size()) {
+                                IP += OP1;
+                                DISPATCH();
+                            }
+                            kv[1] = sq_realval(vals[(size_t)idx]);
+                            kv[0] = idx;
+                            kv[2] = idx + 1;
+                            DISPATCH();
+                        }
+                    }
                     SAVEIP();
                     SQObjectPtr cont(STK(OPA));
                     SQInteger kr = OP2;
