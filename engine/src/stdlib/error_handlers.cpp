@@ -6,6 +6,9 @@ namespace {
 
 // Frames whose locals are listed; deeper frames still appear in CALLSTACK.
 constexpr SQInteger kLocalsLevels = 10;
+// Frames listed in CALLSTACK. An endless recursion stops at about a million frames; listing them
+// all would bury the console, so the report ends with a count of the frames left out.
+constexpr SQInteger kCallStackLevels = 100;
 
 const SQChar *typeTag(SQObjectType t) {
     switch (t) {
@@ -91,10 +94,14 @@ void sqstd_printcallstack(HSQUIRRELVM v) {
     if (!pf) return;
     pf(v, _SC("\nCALLSTACK\n"));
     SQStackInfos si;
-    for (SQInteger level = 1; SQ_SUCCEEDED(sq_stackinfos(v, level, &si)); ++level) {
+    SQInteger level = 1;
+    for (; level <= kCallStackLevels && SQ_SUCCEEDED(sq_stackinfos(v, level, &si)); ++level) {
         pf(v, _SC("*FUNCTION [%s()] %s line [%lld]\n"), si.funcname ? si.funcname : _SC("unknown"),
            si.source ? si.source : _SC("unknown"), static_cast<long long>(si.line));
     }
+    SQInteger omitted = 0;
+    while (SQ_SUCCEEDED(sq_stackinfos(v, level + omitted, &si))) ++omitted;
+    if (omitted > 0) pf(v, _SC("*... %lld more frames\n"), static_cast<long long>(omitted));
     pf(v, _SC("\nLOCALS\n"));
     for (SQInteger level = 0; level < kLocalsLevels; ++level) {
         const SQChar *name;

@@ -1,0 +1,75 @@
+// The standard runtime-error report: how deep call stacks are listed.
+#include <gtest/gtest.h>
+
+#include <squirrel.h>
+#include <sqstdaux.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string out;
+
+void collect(HSQUIRRELVM, const SQChar *fmt, ...) {
+    char buf[4096];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    out += buf;
+}
+
+// Runs src in a VM with the standard error handlers and returns everything printed.
+std::string report(const std::string &src) {
+    out.clear();
+    HSQUIRRELVM v = sq_open(1024);
+    sqstd_seterrorhandlers(v);
+    sq_setprintfunc(v, collect, collect);
+    if (SQ_SUCCEEDED(sq_compilebuffer(v, src.data(), (SQInteger)src.size(), "t.nut", SQTrue))) {
+        sq_pushroottable(v);
+        sq_call(v, 1, SQFalse, SQTrue);
+    }
+    sq_close(v);
+    return out;
+}
+
+int count(const std::string &s, const std::string &what) {
+    int n = 0;
+    for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) n++;
+    return n;
+}
+
+}  // namespace
+
+TEST(StdlibReports, CallStackListsAtMostAHundredFrames) {
+    // depth d gives d frames of f plus main
+    struct Row { int depth; int listed; const char *tail; };
+    const Row rows[] = {
+        {3, 4, nullptr},
+        {99, 100, nullptr},
+        {100, 100, "*... 1 more frames\n"},
+        {500, 100, "*... 401 more frames\n"},
+    };
+    for (const Row &r : rows) {
+        std::string src = "function f(n) { if (n == 1) throw \"deep\"; f(n - 1); }\nf(" +
+                          std::to_string(r.depth) + ");\n";
+        std::string got = report(src);
+        SCOPED_TRACE("depth " + std::to_string(r.depth));
+        EXPECT_EQ(got.rfind("\nAN ERROR HAS OCCURED [deep]\n\nCALLSTACK\n*FUNCTION [f()] t.nut line [1]\n", 0), 0u);
+        EXPECT_EQ(count(got, "*FUNCTION ["), r.listed);
+        if (r.tail)
+            EXPECT_NE(got.find(std::string(r.tail) + "\nLOCALS\n"), std::string::npos);
+        else
+            EXPECT_EQ(got.find("more frames"), std::string::npos);
+    }
+}
+
+TEST(StdlibReports, EndlessRecursionGivesAShortReport) {
+    std::string got = report("function f(n) { return 1 + f(n + 1); }\nf(0);\n");
+    EXPECT_EQ(got.rfind("\nAN ERROR HAS OCCURED [stack overflow]\n", 0), 0u);
+    EXPECT_EQ(count(got, "*FUNCTION ["), 100);
+    EXPECT_NE(got.find(" more frames\n\nLOCALS\n[n] "), std::string::npos);
+    EXPECT_LT(got.size(), 20000u);
+}
