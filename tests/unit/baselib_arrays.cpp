@@ -1,9 +1,9 @@
 // Array methods under hostile input: inconsistent or mutating comparators, absurd sizes.
-#include "baselib_fixture.h"
+#include "script_fixture.h"
 
 namespace {
 
-using BaselibArrays = BaselibScript;
+using BaselibArrays = ScriptTest;
 
 // 300 distinct values in scrambled order; after sorting with `cmp` the array must still hold
 // exactly them (checked by sorting a copy naturally).

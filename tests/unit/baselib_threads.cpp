@@ -1,10 +1,10 @@
 // Threads used in ways the happy path never does: re-entered, woken while running, woken with
 // an error that nobody catches, dropped while suspended, inspected from outside.
-#include "baselib_fixture.h"
+#include "script_fixture.h"
 
 namespace {
 
-using BaselibThreads = BaselibScript;
+using BaselibThreads = ScriptTest;
 
 TEST_F(BaselibThreads, MisuseIsAScriptErrorNotACrash) {
     struct Case {

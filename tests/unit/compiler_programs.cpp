@@ -71,6 +71,14 @@ const ProgramCase kPrograms[] = {
      "local a = [1, 2, 3, 4]; foreach (i, v in a) { if (i == 0) a.pop(); if (i == 1) a.insert(0, 9); print(i + \":\" + v + \" \"); }\n"
      "local t = {}; foreach (v in [t.weakref(), 5.5]) print(typeof v + \" \"); foreach (v in []) print(\"never\");",
      "0:1 1:2 2:2 3:3 table float "},
+    {"foreach over generators: finished, throwing, left by break, nested",
+     "function g(n) { for (local i = 0; i < n; i++) { if (i == 2 && n == 9) throw \"boom \" + i; yield i; } }\n"
+     "local s = \"\"; local d = g(2); foreach (v in d) s += v; foreach (v in d) s += \"again\";\n"
+     "try { foreach (i, v in g(9)) s += i + \"=\" + v + \",\"; } catch (e) s += e;\n"
+     "foreach (v in g(5)) { if (v == 3) break; s += v; }\n"
+     "foreach (a in g(3)) foreach (b in g(2)) s += a + \"\" + b + \" \";\n"
+     "print(s + d.getstatus());",
+     "010=0,1=1,boom 201200 01 10 11 20 21 dead"},
     {"foreach forms", "local s = \"\"; foreach (k, v in [\"a\", \"b\"]) s += k + v; foreach (c in \"xy\") s += c.tochar(); print(s)",
      "0a1bxy"},
     {"switch", "function sw(x) { local r = \"\"; switch (x) { case 1: r += \"one\"; case 2: r += \"two\"; break; case \"s\": r += \"str\"; break; default: r += \"def\"; } return r; }\n"

@@ -1,5 +1,5 @@
 // Operator edge cases: wrapping, division faults, float rules, bitwise errors, comparison.
-#include "vm_fixture.h"
+#include "script_fixture.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ struct OpCase {
 
 constexpr bool kInt64 = sizeof(SQInteger) == 8;
 
-class VmOperators : public VmScript, public ::testing::WithParamInterface<OpCase> {};
+class VmOperators : public ScriptTest, public ::testing::WithParamInterface<OpCase> {};
 
 TEST_P(VmOperators, Evaluates) {
     // operands come from locals so nothing can be folded at compile time
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Integer literals as right operands of arithmetic and of loop and if conditions: metamethods,
 // non-integer operands and errors behave as with the operand in a register.
-TEST_F(VmScript, IntegerLiteralOperandsInStatements) {
+TEST_F(ScriptTest, IntegerLiteralOperandsInStatements) {
     struct Case { const char *src; const char *expected; };
     const Case cases[] = {
         {"class V { function _add(o) { return \"+\" + o; } function _sub(o) { return \"-\" + o; }\n"

@@ -1,10 +1,10 @@
 // Call depth: deep script recursion, runaway recursion, nesting through natives and
 // metamethods, tail calls.
-#include "vm_fixture.h"
+#include "script_fixture.h"
 
 namespace {
 
-using VmCalls = VmScript;
+using VmCalls = ScriptTest;
 
 TEST_F(VmCalls, RecursionAMillionDeepWorks) {
     EXPECT_EQ(run("function depth(n) { if (n == 0) return 0; return 1 + depth(n - 1); }\n"
@@ -41,7 +41,7 @@ struct NestCase {
     const char *script;
 };
 
-class VmNativeNesting : public VmScript, public ::testing::WithParamInterface<NestCase> {};
+class VmNativeNesting : public ScriptTest, public ::testing::WithParamInterface<NestCase> {};
 
 TEST_P(VmNativeNesting, EndsInAnError) {
     std::string out = run(GetParam().script);

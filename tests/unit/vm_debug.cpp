@@ -1,9 +1,9 @@
 // Debug interface: hook events and call stack information.
-#include "vm_fixture.h"
+#include "script_fixture.h"
 
 namespace {
 
-using VmDebug = VmScript;
+using VmDebug = ScriptTest;
 
 std::string g_events;
 

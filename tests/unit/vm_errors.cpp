@@ -2,11 +2,11 @@
 // driven through the C API.
 #include <cstring>
 
-#include "vm_fixture.h"
+#include "script_fixture.h"
 
 namespace {
 
-using VmErrors = VmScript;
+using VmErrors = ScriptTest;
 
 TEST_F(VmErrors, AbsurdAllocationsAreScriptErrors) {
     // beyond the array size limit with either integer width

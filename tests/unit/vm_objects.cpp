@@ -1,9 +1,9 @@
 // Lookup and assignment through delegates and metamethods.
-#include "vm_fixture.h"
+#include "script_fixture.h"
 
 namespace {
 
-using VmObjects = VmScript;
+using VmObjects = ScriptTest;
 
 TEST_F(VmObjects, LongDelegateChainsNeitherRecurseNorLoseOrder) {
     EXPECT_EQ(run("local t = { v = \"bottom\" };\n"
@@ -20,7 +20,7 @@ struct LookupCase {
     const char *expected;
 };
 
-class VmLookupOrder : public VmScript, public ::testing::WithParamInterface<LookupCase> {};
+class VmLookupOrder : public ScriptTest, public ::testing::WithParamInterface<LookupCase> {};
 
 TEST_P(VmLookupOrder, Follows) { EXPECT_EQ(run(GetParam().script), GetParam().expected); }
 

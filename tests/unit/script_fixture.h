@@ -1,4 +1,5 @@
-// Test fixture for the base library: a VM whose print output is collected.
+// A VM for tests that run scripts: run() returns what the script printed, followed by
+// "error: <message>" when it raised.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,9 +10,7 @@
 #include <cstdio>
 #include <string>
 
-// A VM whose print output is collected; run() executes a script and returns what it printed,
-// or "error: <message>" when it raised.
-class BaselibScript : public ::testing::Test {
+class ScriptTest : public ::testing::Test {
 protected:
     static inline std::string out_;
 
@@ -40,7 +39,7 @@ protected:
         sq_pushroottable(v_);
         if (SQ_FAILED(sq_call(v_, 1, SQFalse, SQFalse))) {
             sq_getlasterror(v_);
-            const SQChar *msg = "?";
+            const SQChar *msg = "(not a string)";
             sq_getstring(v_, -1, &msg);
             out_ += std::string("error: ") + msg;
         }
