@@ -1004,6 +1004,23 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             kv[2] = idx + 1;
                             DISPATCH();
                         }
+                        // a generator is resumed here; its yield fills the value register,
+                        // its end jumps out of the loop (see do_return)
+                        if (sqtype(c) == OT_GENERATOR) {
+                            SQGenerator *g = _generator(c);
+                            if (g->_state == SQGenerator::eDead) {
+                                IP += OP1;
+                                DISPATCH();
+                            }
+                            SQInteger n = sqtype(kv[2]) == OT_INTEGER ? _integer(kv[2]) + 1 : 0;
+                            kv[2] = n;
+                            kv[0] = n;
+                            SAVEIP();
+                            if (!g->Resume(this, (SQInt32)(OP2 + 1))) goto exception;
+                            ci->_genforeach = true;
+                            ci->_genjump = OP1;
+                            DISPATCH_R();
+                        }
                     }
                     SAVEIP();
                     SQObjectPtr cont(STK(OPA));
@@ -1048,7 +1065,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     SQInt32 tgt = ci->_target;
                     SQObjectPtr keep(gen);
                     gen->Save(this);
-                    LeaveFrame();
+                    LeaveFrameInline();
                     if (root) {
                         outres = std::move(retval);
                         return true;

@@ -1,16 +1,18 @@
 // Generators: saving a frame at yield and putting it back on a VM at resume.
 #include "vm/generator.h"
 
+#include <cstring>
+
 namespace {
 
 // Moves n values from src to dst, which holds only nulls; src is left null. Yield and resume
 // move whole frames: a plain copy of the bits without per-value reference counting.
 inline void move_to_nulls(SQObjectPtr *dst, SQObjectPtr *src, SQInteger n) {
+    if (n <= 0) return;
+    std::memcpy(static_cast<void *>(dst), static_cast<const void *>(src), (size_t)n * sizeof(SQObjectPtr));
     for (SQInteger i = 0; i < n; i++) {
-        SQObject &d = dst[i], &s = src[i];
-        d = s;
-        s._type = OT_NULL;
-        s._unVal.pUserPointer = nullptr;
+        src[i]._type = OT_NULL;
+        src[i]._unVal.pUserPointer = nullptr;
     }
 }
 
