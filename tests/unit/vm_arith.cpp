@@ -88,6 +88,10 @@ TEST_F(ScriptTest, IntegerLiteralOperandsInStatements) {
         {"local s = \"x\"; while (s < 1) {}", "error: comparison between 'x' and '1'"},
         {"local c = 0; for (local i = 0; i < 10; i++) if (i % 3 == 0 || i % 4 != 1) c++; print(c);", "8"},
         {"local i = 10, c = 0; while (i >= -2) { i -= 3; c++; } print(c + \" \" + i);", "5 -5"},
+        {"local s = \"\"; foreach (v in [1, 1.0, \"1\", null, 2, true]) {\n"
+         "  if (v == 1) s += \"e\"; else s += \"n\"; if (v != 1) s += \"N\"; else s += \"E\"; }\n"
+         "local x = 27, c = 0; while (x != 1) { if (x % 2 == 0) x = x / 2; else x = 3 * x + 1; c++; } print(s + \" \" + c);",
+         "eEeEnNnNnNnN 111"},
     };
     for (const Case &c : cases) EXPECT_EQ(run(c.src), c.expected) << c.src;
 }

@@ -163,6 +163,17 @@ size_t SQCompiler::CondJump(SQExp &e) {
             FreeExp(e);
             return _fs->Emit(OP_JNZ, src, 0);
         }
+        if (e.k == EXP_REG && _fs->IsTemp(e.a) && _fs->LastIsRetargetable(e.a) &&
+            (_fs->_code.back().op == OP_EQI || _fs->_code.back().op == OP_NEI)) {
+            // "if (x == 3)": jump on x != 3 instead of computing the bool first
+            const SQInstruction last = _fs->_code.back();
+            SQInteger k = _fs->Literal(SQObjectPtr((SQInteger)last._arg1));
+            if (k <= 255) {
+                _fs->DropLast();
+                FreeExp(e);
+                return _fs->Emit(last.op == OP_EQI ? OP_JNEK : OP_JEQK, last._arg2, 0, k);
+            }
+        }
         SQInteger r = ToAnyReg(e);
         FreeExp(e);
         return _fs->Emit(OP_JZ, r, 0);

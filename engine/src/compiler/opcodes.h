@@ -155,7 +155,9 @@ enum SQCmpOp { CMP_G = 0, CMP_GE, CMP_L, CMP_LE, CMP_3W };
     /* R[A] = R[arg1] cmpop(arg3) K[arg2]   (CMP with a literal right operand, not CMP_3W) */ \
     X(CMPK)                                                                                  \
     /* if !(R[A] cmpop(arg3) K[arg2]): pc += arg1   (JCMP with a literal right operand) */    \
-    X(JCMPK)
+    X(JCMPK)                                                                                 \
+    /* if R[A] == K[arg2]: pc += arg1 / if R[A] != K[arg2]: pc += arg1   (if x == 3, x != 3) */ \
+    X(JEQK) X(JNEK)
 
 enum SQOpcode : unsigned char {
 #define SQ_OP_ENUM(name) OP_##name,

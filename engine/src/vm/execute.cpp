@@ -1158,6 +1158,22 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     STKF(OPA) = std::move(tmp);
                     DISPATCH_R();
                 }
+                OPCODE(JEQK) {
+                    const SQObjectPtr &x = STK(OPA), &y = ci->_literals[OP2];
+                    bool eq;
+                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) eq = _integer(x) == _integer(y);
+                    else IsEqual(x, y, eq);
+                    if (eq) IP += OP1;
+                    DISPATCH();
+                }
+                OPCODE(JNEK) {
+                    const SQObjectPtr &x = STK(OPA), &y = ci->_literals[OP2];
+                    bool eq;
+                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) eq = _integer(x) == _integer(y);
+                    else IsEqual(x, y, eq);
+                    if (!eq) IP += OP1;
+                    DISPATCH();
+                }
                 OPCODE(JCMPK) {
                     const SQObjectPtr &x = STK(OPA), &y = ci->_literals[OP2];
                     if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
