@@ -92,6 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "class C { f = null; function g() { return \"g\"; } } local c = C();\n"
                    "c.f = function() { return \"f\" + (this == c); }; print(c.f() + c.g());",
                    "ftrueg"},
+        LookupCase{"element_read_into_the_register_holding_its_only_container",
+                   "local a = [[1, 2]]; a = a[0]; local t = {[1] = {v = 5}}; t = t[1];\n"
+                   "local k = \"v\"; local u = {v = [7]}; u = u[k]; print(a[1] + \" \" + t.v + \" \" + u[0]);",
+                   "2 5 7"},
         LookupCase{"weak_reference_field_reads_as_its_referent",
                    "class C { w = null; } local c = C(), t = {v = 7}; c.w = t.weakref();\n"
                    "print(c.w.v + \" \" + typeof c.w + \" \" + typeof c.rawget(\"w\"));",

@@ -421,17 +421,15 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         if (sqtype(self) == OT_ARRAY && sqtype(key) == OT_INTEGER) {
                             std::vector<SQObjectPtr> &vals = _array(self)->_values;
                             SQUnsignedInteger i = (SQUnsignedInteger)_integer(key);
+                            // the value is copied before the target's old value is released
                             if (i < vals.size()) {
-                                SQObjectPtr tmp(vals[(size_t)i]);
-                                realval(tmp);
-                                STKF(OPA) = std::move(tmp);
+                                STK(OPA) = sq_realval(vals[(size_t)i]);
                                 DISPATCH();
                             }
                         } else if (sqtype(self) == OT_TABLE) {
-                            SQObjectPtr tmp;
-                            if (sqtype(key) == OT_STRING ? _table(self)->GetStr(_string(key), tmp) : _table(self)->Get(key, tmp)) {
-                                realval(tmp);
-                                STKF(OPA) = std::move(tmp);
+                            SQTable *t = _table(self);
+                            if (SQObjectPtr *p = sqtype(key) == OT_STRING ? t->FindStr(_string(key)) : t->Find(key)) {
+                                STK(OPA) = sq_realval(*p);
                                 DISPATCH();
                             }
                         }
