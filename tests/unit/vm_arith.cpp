@@ -88,6 +88,13 @@ TEST_F(ScriptTest, IntegerLiteralOperandsInStatements) {
         {"local s = \"x\"; while (s < 1) {}", "error: comparison between 'x' and '1'"},
         {"local c = 0; for (local i = 0; i < 10; i++) if (i % 3 == 0 || i % 4 != 1) c++; print(c);", "8"},
         {"local i = 10, c = 0; while (i >= -2) { i -= 3; c++; } print(c + \" \" + i);", "5 -5"},
+        // the integer on the left
+        {"local x = 5, f = 0.25, s = \"a\", n = null; class V { function _sub(o) { return \"V\"; } } local v = V();\n"
+         "print((3 * x + 1) + \" \" + (1 - x) + \" \" + (10 + x) + \" \" + (2 - f) + \" \" + (4 * f) + \" \" + (1 + s) + \" \");\n"
+         "try { print(1 - v); } catch (e) print(e + \"|\"); try { print(1 + n); } catch (e) print(e + \"|\");\n"
+         "try { print(2 * s); } catch (e) print(e);",
+         "16 -4 15 1.75 1 1a arith op - on between 'integer' and 'instance'|"
+         "arith op + on between 'integer' and 'null'|arith op * on between 'integer' and 'string'"},
         {"local s = \"\"; foreach (v in [1, 1.0, \"1\", null, 2, true]) {\n"
          "  if (v == 1) s += \"e\"; else s += \"n\"; if (v != 1) s += \"N\"; else s += \"E\"; }\n"
          "local x = 27, c = 0; while (x != 1) { if (x % 2 == 0) x = x / 2; else x = 3 * x + 1; c++; } print(s + \" \" + c);",

@@ -425,6 +425,18 @@ void SQCompiler::EmitBinary(SQExp &l, SQExp &r, SQInteger optok) {
             return;
         }
     }
+    if (l.k == EXP_INT && l.ival >= INT32_MIN && l.ival <= INT32_MAX && (optok == '+' || optok == '-' || optok == '*')) {
+        // "3 * x", "1 - x": the integer is the left operand (IMMF_LEFT)
+        SQInteger rr = ToAnyReg(r);
+        FreeExp(r);
+        SQInteger t = _fs->AllocReg();
+        _fs->Emit(optok == '+' ? OP_ADDI : optok == '-' ? OP_SUBI : OP_MULI, t, l.ival, rr, IMMF_LEFT);
+        SQExp res;
+        res.k = EXP_REG;
+        res.a = t;
+        l = res;
+        return;
+    }
     if (r.k == EXP_INT && (optok == '<' || optok == '>' || optok == TK_LE || optok == TK_GE)) {
         SQInteger k = _fs->Literal(SQObjectPtr(r.ival));
         if (k <= 255) {

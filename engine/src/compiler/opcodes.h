@@ -32,6 +32,8 @@ constexpr unsigned char SETF_ROOTFALLBACK = 0x01;  // on a miss, set in the root
 constexpr unsigned char NSF_STATIC = 0x01;  // class static member
 constexpr unsigned char NSF_ATTRS = 0x02;   // member attributes are in R[arg2 + 1]
 constexpr unsigned char NSF_CLASSBODY = 0x04; // declared in a class body (fires the base's _newmember)
+// arg3 of ADDI/SUBI/MULI: the immediate is the left operand.
+constexpr unsigned char IMMF_LEFT = 0x01;
 // arg3 of INC/INCL/INCOUTER.
 constexpr unsigned char INCF_DEC = 0x01;      // -- instead of ++
 constexpr unsigned char INCF_POSTFIX = 0x02;  // result is the old value
@@ -148,7 +150,8 @@ enum SQCmpOp { CMP_G = 0, CMP_GE, CMP_L, CMP_LE, CMP_3W };
     /* R[A] = the base class of the class whose method is running ('base') */               \
     X(GETBASE)                                                                               \
     /* R[A] = R[arg2] op arg1, arg1 an integer immediate (x + 1, i % 7); the same results,  \
-       metamethods and errors as the register forms with that integer as right operand */   \
+       metamethods and errors as the register forms with that integer as right operand.     \
+       ADDI/SUBI/MULI with arg3 == IMMF_LEFT: R[A] = arg1 op R[arg2] (3 * x, 1 - x) */       \
     X(ADDI) X(SUBI) X(MULI) X(DIVI) X(MODI)                                                  \
     /* R[A] = R[arg2] == arg1 / != arg1, arg1 an integer immediate */                       \
     X(EQI) X(NEI)                                                                            \

@@ -1094,7 +1094,8 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 }
                 // Integer right operand in the instruction: integer (and float) fast paths, else
                 // the generic operation with that integer, so metamethods and errors stay the same.
-// i: the integer, f: the float left operand, k: the immediate
+// i: the integer, f: the float register operand, k: the immediate; with IMMF_LEFT in arg3
+// the immediate is the left operand (the expressions must then give k op i / k op f)
 #define SQ_ARITH_IMM(name, opch, intok, intexpr, fltok, fltexpr)                             \
                 OPCODE(name) {                                                                \
                     const SQObjectPtr &x = STK(OP2);                                          \
@@ -1111,12 +1112,15 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }                                                                         \
                     SAVEIP();                                                                 \
                     SQObjectPtr a(x), b(k), tmp;                                              \
-                    if (!ArithOp(opch, tmp, a, b)) goto exception;                            \
+                    if (!(OP3 & IMMF_LEFT ? ArithOp(opch, tmp, b, a) : ArithOp(opch, tmp, a, b))) \
+                        goto exception;                                                       \
                     STKF(OPA) = std::move(tmp);                                               \
                     DISPATCH_R();                                                             \
                 }
+                // + and * give the same value with the immediate on either side
                 SQ_ARITH_IMM(ADDI, '+', true, wadd(i, k), true, f + (SQFloat)k)
-                SQ_ARITH_IMM(SUBI, '-', true, wsub(i, k), true, f - (SQFloat)k)
+                SQ_ARITH_IMM(SUBI, '-', true, (OP3 & IMMF_LEFT) ? wsub(k, i) : wsub(i, k), true,
+                             (OP3 & IMMF_LEFT) ? (SQFloat)k - f : f - (SQFloat)k)
                 SQ_ARITH_IMM(MULI, '*', true, wmul(i, k), true, f * (SQFloat)k)
                 // 0 and -1 (division error, overflow) and float operands take the generic path
                 SQ_ARITH_IMM(DIVI, '/', k != 0 && k != -1, i / k, false, f)
