@@ -141,7 +141,9 @@ bool sq_setnativeparamscheck(SQNativeClosure *nc, SQInteger nparamscheck, const 
 }
 
 SQTable *sq_createdelegate(SQSharedState *ss, const SQRegFunction *funcs) {
-    SQTable *t = SQTable::Create(ss, 0);
+    SQInteger n = 0;  // sized once instead of growing slot by slot (start-up time)
+    for (const SQRegFunction *f = funcs; f && f->name; f++) n++;
+    SQTable *t = SQTable::Create(ss, n);
     SQObjectPtr hold(t);
     for (const SQRegFunction *f = funcs; f && f->name; f++) {
         SQNativeClosure *nc = SQNativeClosure::Create(ss, f->f, 0);

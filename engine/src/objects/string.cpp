@@ -51,7 +51,8 @@ SQInteger SQString::Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjec
     return -1;
 }
 
-SQStringTable::SQStringTable() { Resize(256); _slotused = 0; }
+// room for the names the base library interns at start-up without a resize
+SQStringTable::SQStringTable() { Resize(512); _slotused = 0; }
 
 SQStringTable::~SQStringTable() {
     // Unreferenced strings go; those still referenced from outside outlive the state, detached.
