@@ -515,54 +515,28 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     if (OPA != NOREG) STKF(OPA) = std::move(res);
                     DISPATCH_R();
                 }
-                OPCODE(ADD) {
-                    const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
-                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
-                        STK(OPA) = wadd(_integer(x), _integer(y));
-                        DISPATCH();
-                    }
-                    if ((sqtype(x) & SQOBJECT_NUMERIC) && (sqtype(y) & SQOBJECT_NUMERIC)) {
-                        STK(OPA) = tofloat(x) + tofloat(y);
-                        DISPATCH();
-                    }
-                    SAVEIP();
-                    SQObjectPtr a(x), b(y), tmp;
-                    if (!ArithOp('+', tmp, a, b)) goto exception;
-                    STKF(OPA) = std::move(tmp);
-                    DISPATCH_R();
+// Integer (wrapping) and float fast paths; anything else, metamethods included, goes to ArithOp.
+#define SQ_ARITH(name, opch, intop, fltop)                                                   \
+                OPCODE(name) {                                                                \
+                    const SQObjectPtr &x = STK(OP1), &y = STK(OP2);                           \
+                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {                 \
+                        STK(OPA) = intop(_integer(x), _integer(y));                           \
+                        DISPATCH();                                                           \
+                    }                                                                         \
+                    if ((sqtype(x) & SQOBJECT_NUMERIC) && (sqtype(y) & SQOBJECT_NUMERIC)) {   \
+                        STK(OPA) = tofloat(x) fltop tofloat(y);                               \
+                        DISPATCH();                                                           \
+                    }                                                                         \
+                    SAVEIP();                                                                 \
+                    SQObjectPtr a(x), b(y), tmp;                                              \
+                    if (!ArithOp(opch, tmp, a, b)) goto exception;                            \
+                    STKF(OPA) = std::move(tmp);                                               \
+                    DISPATCH_R();                                                             \
                 }
-                OPCODE(SUB) {
-                    const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
-                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
-                        STK(OPA) = wsub(_integer(x), _integer(y));
-                        DISPATCH();
-                    }
-                    if ((sqtype(x) & SQOBJECT_NUMERIC) && (sqtype(y) & SQOBJECT_NUMERIC)) {
-                        STK(OPA) = tofloat(x) - tofloat(y);
-                        DISPATCH();
-                    }
-                    SAVEIP();
-                    SQObjectPtr a(x), b(y), tmp;
-                    if (!ArithOp('-', tmp, a, b)) goto exception;
-                    STKF(OPA) = std::move(tmp);
-                    DISPATCH_R();
-                }
-                OPCODE(MUL) {
-                    const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
-                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
-                        STK(OPA) = wmul(_integer(x), _integer(y));
-                        DISPATCH();
-                    }
-                    if ((sqtype(x) & SQOBJECT_NUMERIC) && (sqtype(y) & SQOBJECT_NUMERIC)) {
-                        STK(OPA) = tofloat(x) * tofloat(y);
-                        DISPATCH();
-                    }
-                    SAVEIP();
-                    SQObjectPtr a(x), b(y), tmp;
-                    if (!ArithOp('*', tmp, a, b)) goto exception;
-                    STKF(OPA) = std::move(tmp);
-                    DISPATCH_R();
-                }
+                SQ_ARITH(ADD, '+', wadd, +)
+                SQ_ARITH(SUB, '-', wsub, -)
+                SQ_ARITH(MUL, '*', wmul, *)
+#undef SQ_ARITH
                 OPCODE(DIV) {
                     const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
                     if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER && _integer(y) != 0 && _integer(y) != -1) {
@@ -616,28 +590,21 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     STK(OPA) = (SQInteger)~_integer(x);
                     DISPATCH();
                 }
-                OPCODE(EQ) {
-                    if (sqtype(STK(OP1)) == sqtype(STK(OP2)) && sqtype(STK(OP1)) != OT_FLOAT) {
-                        STK(OPA) = _rawval(STK(OP1)) == _rawval(STK(OP2)) && (sqtype(STK(OP1)) == OT_NULL ||
-                                   STK(OP1)._unVal.pUserPointer == STK(OP2)._unVal.pUserPointer);
-                        DISPATCH();
-                    }
-                    bool r;
-                    IsEqual(STK(OP1), STK(OP2), r);
-                    STK(OPA) = r;
-                    DISPATCH();
+// Same type and not a float: equal exactly when the raw values are (null has none to compare).
+#define SQ_EQUALITY(name, want)                                                              \
+                OPCODE(name) {                                                                \
+                    const SQObjectPtr &x = STK(OP1), &y = STK(OP2);                           \
+                    bool r;                                                                   \
+                    if (sqtype(x) == sqtype(y) && sqtype(x) != OT_FLOAT)                      \
+                        r = sqtype(x) == OT_NULL || x._unVal.pUserPointer == y._unVal.pUserPointer; \
+                    else                                                                      \
+                        IsEqual(x, y, r);                                                     \
+                    STK(OPA) = r == (want);                                                   \
+                    DISPATCH();                                                               \
                 }
-                OPCODE(NE) {
-                    if (sqtype(STK(OP1)) == sqtype(STK(OP2)) && sqtype(STK(OP1)) != OT_FLOAT) {
-                        STK(OPA) = !(_rawval(STK(OP1)) == _rawval(STK(OP2)) && (sqtype(STK(OP1)) == OT_NULL ||
-                                     STK(OP1)._unVal.pUserPointer == STK(OP2)._unVal.pUserPointer));
-                        DISPATCH();
-                    }
-                    bool r;
-                    IsEqual(STK(OP1), STK(OP2), r);
-                    STK(OPA) = !r;
-                    DISPATCH();
-                }
+                SQ_EQUALITY(EQ, true)
+                SQ_EQUALITY(NE, false)
+#undef SQ_EQUALITY
                 OPCODE(CMP) {
                     const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
                     if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER && OP3 != CMP_3W) {
@@ -1126,28 +1093,18 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 SQ_ARITH_IMM(DIVI, '/', k != 0 && k != -1, i / k, false, f)
                 SQ_ARITH_IMM(MODI, '%', k != 0 && k != -1, i % k, false, f)
 #undef SQ_ARITH_IMM
-                OPCODE(EQI) {
-                    const SQObjectPtr &x = STK(OP2);
-                    if (sqtype(x) == OT_INTEGER) {
-                        STK(OPA) = _integer(x) == (SQInteger)OP1;
-                        DISPATCH();
-                    }
-                    bool r;
-                    IsEqual(x, SQObjectPtr((SQInteger)OP1), r);
-                    STK(OPA) = r;
-                    DISPATCH();
+#define SQ_EQUALITY_IMM(name, want)                                                          \
+                OPCODE(name) {                                                                \
+                    const SQObjectPtr &x = STK(OP2);                                          \
+                    bool r;                                                                   \
+                    if (sqtype(x) == OT_INTEGER) r = _integer(x) == (SQInteger)OP1;           \
+                    else IsEqual(x, SQObjectPtr((SQInteger)OP1), r);                          \
+                    STK(OPA) = r == (want);                                                   \
+                    DISPATCH();                                                               \
                 }
-                OPCODE(NEI) {
-                    const SQObjectPtr &x = STK(OP2);
-                    if (sqtype(x) == OT_INTEGER) {
-                        STK(OPA) = _integer(x) != (SQInteger)OP1;
-                        DISPATCH();
-                    }
-                    bool r;
-                    IsEqual(x, SQObjectPtr((SQInteger)OP1), r);
-                    STK(OPA) = !r;
-                    DISPATCH();
-                }
+                SQ_EQUALITY_IMM(EQI, true)
+                SQ_EQUALITY_IMM(NEI, false)
+#undef SQ_EQUALITY_IMM
                 OPCODE(CMPK) {
                     const SQObjectPtr &x = STK(OP1), &y = ci->_literals[OP2];
                     if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
@@ -1160,22 +1117,19 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     STKF(OPA) = std::move(tmp);
                     DISPATCH_R();
                 }
-                OPCODE(JEQK) {
-                    const SQObjectPtr &x = STK(OPA), &y = ci->_literals[OP2];
-                    bool eq;
-                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) eq = _integer(x) == _integer(y);
-                    else IsEqual(x, y, eq);
-                    if (eq) IP += OP1;
-                    DISPATCH();
+// Jump when R[A] == K[arg2] equals `want`.
+#define SQ_JUMP_EQUALITY(name, want)                                                         \
+                OPCODE(name) {                                                                \
+                    const SQObjectPtr &x = STK(OPA), &y = ci->_literals[OP2];                 \
+                    bool eq;                                                                  \
+                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) eq = _integer(x) == _integer(y); \
+                    else IsEqual(x, y, eq);                                                   \
+                    if (eq == (want)) IP += OP1;                                              \
+                    DISPATCH();                                                               \
                 }
-                OPCODE(JNEK) {
-                    const SQObjectPtr &x = STK(OPA), &y = ci->_literals[OP2];
-                    bool eq;
-                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) eq = _integer(x) == _integer(y);
-                    else IsEqual(x, y, eq);
-                    if (!eq) IP += OP1;
-                    DISPATCH();
-                }
+                SQ_JUMP_EQUALITY(JEQK, true)
+                SQ_JUMP_EQUALITY(JNEK, false)
+#undef SQ_JUMP_EQUALITY
                 OPCODE(JCMPK) {
                     const SQObjectPtr &x = STK(OPA), &y = ci->_literals[OP2];
                     if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
