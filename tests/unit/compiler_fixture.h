@@ -6,11 +6,11 @@
 
 #include <squirrel.h>
 
+#include "print_capture.h"
+
 #include "compiler/compiler.h"
 #include "vm/vm.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 class CompilerTest : public ::testing::Test {
@@ -21,17 +21,10 @@ protected:
         SQInteger column;
     };
 
-    static inline std::string out_;
+    static inline std::string &out_ = PrintCapture::text;
+    static constexpr auto collect = PrintCapture::collect;
     static inline CompileError err_{"", 0, 0};
 
-    static void collect(HSQUIRRELVM, const SQChar *fmt, ...) {
-        char buf[4096];
-        va_list ap;
-        va_start(ap, fmt);
-        vsnprintf(buf, sizeof buf, fmt, ap);
-        va_end(ap);
-        out_ += buf;
-    }
     static void onerror(HSQUIRRELVM, const SQChar *desc, const SQChar *, SQInteger line, SQInteger column) {
         err_ = CompileError{desc, line, column};
     }

@@ -6,22 +6,14 @@
 
 #include <squirrel.h>
 
-#include <cstdarg>
-#include <cstdio>
+#include "print_capture.h"
+
 #include <string>
 
 class ScriptTest : public ::testing::Test {
 protected:
-    static inline std::string out_;
-
-    static void collect(HSQUIRRELVM, const SQChar *fmt, ...) {
-        char buf[4096];
-        va_list ap;
-        va_start(ap, fmt);
-        vsnprintf(buf, sizeof buf, fmt, ap);
-        va_end(ap);
-        out_ += buf;
-    }
+    static inline std::string &out_ = PrintCapture::text;
+    static constexpr auto collect = PrintCapture::collect;
 
     void SetUp() override {
         v_ = sq_open(1024);

@@ -4,22 +4,14 @@
 #include <squirrel.h>
 #include <sqstdaux.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
+
+#include "print_capture.h"
 
 namespace {
 
-std::string out;
-
-void collect(HSQUIRRELVM, const SQChar *fmt, ...) {
-    char buf[4096];
-    va_list ap;
-    va_start(ap, fmt);
-    vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    out += buf;
-}
+std::string &out = PrintCapture::text;
+constexpr auto collect = PrintCapture::collect;
 
 // Runs src in a VM with the standard error handlers and returns everything printed.
 std::string report(const std::string &src) {
