@@ -515,16 +515,18 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     if (OPA != NOREG) STKF(OPA) = std::move(res);
                     DISPATCH_R();
                 }
-// Integer (wrapping) and float fast paths; anything else, metamethods included, goes to ArithOp.
-#define SQ_ARITH(name, opch, intop, fltop)                                                   \
+// Integer and float fast paths where intok / fltok hold; anything else, metamethods and errors
+// included, goes to ArithOp.
+#define SQ_ARITH(name, opch, intok, intexpr, fltok, fltexpr)                                 \
                 OPCODE(name) {                                                                \
                     const SQObjectPtr &x = STK(OP1), &y = STK(OP2);                           \
-                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {                 \
-                        STK(OPA) = intop(_integer(x), _integer(y));                           \
+                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER && (intok)) {      \
+                        const SQInteger i = _integer(x), j = _integer(y);                     \
+                        STK(OPA) = (SQInteger)(intexpr);                                      \
                         DISPATCH();                                                           \
                     }                                                                         \
-                    if ((sqtype(x) & SQOBJECT_NUMERIC) && (sqtype(y) & SQOBJECT_NUMERIC)) {   \
-                        STK(OPA) = tofloat(x) fltop tofloat(y);                               \
+                    if (fltok) {                                                              \
+                        STK(OPA) = (SQFloat)(fltexpr);                                        \
                         DISPATCH();                                                           \
                     }                                                                         \
                     SAVEIP();                                                                 \
@@ -533,38 +535,16 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     STKF(OPA) = std::move(tmp);                                               \
                     DISPATCH_R();                                                             \
                 }
-                SQ_ARITH(ADD, '+', wadd, +)
-                SQ_ARITH(SUB, '-', wsub, -)
-                SQ_ARITH(MUL, '*', wmul, *)
+#define SQ_BOTH_NUMERIC ((sqtype(x) & SQOBJECT_NUMERIC) && (sqtype(y) & SQOBJECT_NUMERIC))
+                SQ_ARITH(ADD, '+', true, wadd(i, j), SQ_BOTH_NUMERIC, tofloat(x) + tofloat(y))
+                SQ_ARITH(SUB, '-', true, wsub(i, j), SQ_BOTH_NUMERIC, tofloat(x) - tofloat(y))
+                SQ_ARITH(MUL, '*', true, wmul(i, j), SQ_BOTH_NUMERIC, tofloat(x) * tofloat(y))
+                // 0 and -1 (division error, overflow) take the generic path; so does float %
+                SQ_ARITH(DIV, '/', _integer(y) != 0 && _integer(y) != -1, i / j,
+                         (sqtype(x) & SQOBJECT_NUMERIC) && sqtype(y) == OT_FLOAT, tofloat(x) / _float(y))
+                SQ_ARITH(MOD, '%', _integer(y) != 0 && _integer(y) != -1, i % j, false, 0)
+#undef SQ_BOTH_NUMERIC
 #undef SQ_ARITH
-                OPCODE(DIV) {
-                    const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
-                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER && _integer(y) != 0 && _integer(y) != -1) {
-                        STK(OPA) = _integer(x) / _integer(y);
-                        DISPATCH();
-                    }
-                    if ((sqtype(x) & SQOBJECT_NUMERIC) && sqtype(y) == OT_FLOAT) {
-                        STK(OPA) = tofloat(x) / _float(y);
-                        DISPATCH();
-                    }
-                    SAVEIP();
-                    SQObjectPtr a(x), b(y), tmp;
-                    if (!ArithOp('/', tmp, a, b)) goto exception;
-                    STKF(OPA) = std::move(tmp);
-                    DISPATCH_R();
-                }
-                OPCODE(MOD) {
-                    const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
-                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER && _integer(y) != 0 && _integer(y) != -1) {
-                        STK(OPA) = _integer(x) % _integer(y);
-                        DISPATCH();
-                    }
-                    SAVEIP();
-                    SQObjectPtr a(x), b(y), tmp;
-                    if (!ArithOp('%', tmp, a, b)) goto exception;
-                    STKF(OPA) = std::move(tmp);
-                    DISPATCH_R();
-                }
                 OPCODE(BITW) {
                     SAVEIP();
                     SQObjectPtr tmp;
