@@ -3,8 +3,7 @@
 #ifndef SQUIRREL_H
 #define SQUIRREL_H
 
-#include <stddef.h>
-#include <stdint.h>
+#include "sqconfig.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -14,31 +13,11 @@ extern "C" {
 #define SQUIRREL_API extern
 #endif
 
-// 64-bit integers where pointers are 64-bit, 32-bit otherwise.
-#if UINTPTR_MAX > 0xffffffffu
-#define _SQ64
-typedef long long SQInteger;
-typedef unsigned long long SQUnsignedInteger;
-typedef unsigned long long SQHash;
-#else
-typedef int SQInteger;
-typedef unsigned int SQUnsignedInteger;
-typedef unsigned int SQHash;
-#endif
-typedef int SQInt32;
-typedef unsigned int SQUnsignedInteger32;
-typedef float SQFloat;
-typedef void *SQUserPointer;
-typedef SQUnsignedInteger SQBool;
-typedef SQInteger SQRESULT;
-typedef char SQChar;
-typedef unsigned char SQUChar;
-typedef SQUnsignedInteger32 SQRawObjectVal;
-
 #define SQTrue  (1)
 #define SQFalse (0)
 
-#define _SC(a) a
+#define SQ_UNUSED_ARG(x) (void)(x)
+
 #define SQ_OK (0)
 #define SQ_ERROR (-1)
 #define SQ_FAILED(res) ((res) < 0)
@@ -199,6 +178,12 @@ SQUIRREL_API void sq_seterrorhandler(HSQUIRRELVM v);
 SQUIRREL_API void sq_close(HSQUIRRELVM v);
 SQUIRREL_API void sq_setforeignptr(HSQUIRRELVM v, SQUserPointer p);
 SQUIRREL_API SQUserPointer sq_getforeignptr(HSQUIRRELVM v);
+SQUIRREL_API void sq_setsharedforeignptr(HSQUIRRELVM v, SQUserPointer p);
+SQUIRREL_API SQUserPointer sq_getsharedforeignptr(HSQUIRRELVM v);
+SQUIRREL_API void sq_setvmreleasehook(HSQUIRRELVM v, SQRELEASEHOOK hook);
+SQUIRREL_API SQRELEASEHOOK sq_getvmreleasehook(HSQUIRRELVM v);
+SQUIRREL_API void sq_setsharedreleasehook(HSQUIRRELVM v, SQRELEASEHOOK hook);
+SQUIRREL_API SQRELEASEHOOK sq_getsharedreleasehook(HSQUIRRELVM v);
 SQUIRREL_API void sq_setprintfunc(HSQUIRRELVM v, SQPRINTFUNCTION printfunc, SQPRINTFUNCTION errfunc);
 SQUIRREL_API SQPRINTFUNCTION sq_getprintfunc(HSQUIRRELVM v);
 SQUIRREL_API SQPRINTFUNCTION sq_geterrorfunc(HSQUIRRELVM v);
@@ -263,6 +248,7 @@ SQUIRREL_API SQRESULT sq_getuserdata(HSQUIRRELVM v, SQInteger idx, SQUserPointer
 SQUIRREL_API SQRESULT sq_settypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag);
 SQUIRREL_API SQRESULT sq_gettypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer *typetag);
 SQUIRREL_API void sq_setreleasehook(HSQUIRRELVM v, SQInteger idx, SQRELEASEHOOK hook);
+SQUIRREL_API SQRELEASEHOOK sq_getreleasehook(HSQUIRRELVM v, SQInteger idx);
 SQUIRREL_API SQChar *sq_getscratchpad(HSQUIRRELVM v, SQInteger minsize);
 SQUIRREL_API SQRESULT sq_getfunctioninfo(HSQUIRRELVM v, SQInteger level, SQFunctionInfo *fi);
 SQUIRREL_API SQRESULT sq_getclosureinfo(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger *nparams,
@@ -329,6 +315,7 @@ SQUIRREL_API void sq_pushobject(HSQUIRRELVM v, HSQOBJECT obj);
 SQUIRREL_API void sq_addref(HSQUIRRELVM v, HSQOBJECT *po);
 SQUIRREL_API SQBool sq_release(HSQUIRRELVM v, HSQOBJECT *po);
 SQUIRREL_API SQUnsignedInteger sq_getrefcount(HSQUIRRELVM v, HSQOBJECT *po);
+SQUIRREL_API SQUnsignedInteger sq_getvmrefcount(HSQUIRRELVM v, const HSQOBJECT *po);
 SQUIRREL_API void sq_resetobject(HSQOBJECT *po);
 SQUIRREL_API const SQChar *sq_objtostring(const HSQOBJECT *o);
 SQUIRREL_API SQBool sq_objtobool(const HSQOBJECT *o);
@@ -378,6 +365,9 @@ SQUIRREL_API void sq_setinstructionbudget(HSQUIRRELVM v, SQInteger budget);
 #define sq_isbool(o) ((o)._type == OT_BOOL)
 #define sq_isweakref(o) ((o)._type == OT_WEAKREF)
 #define sq_type(o) ((o)._type)
+
+/* deprecated: sq_newslot with bstatic false */
+#define sq_createslot(v, n) sq_newslot(v, n, SQFalse)
 
 #ifdef __cplusplus
 }

@@ -170,8 +170,9 @@ TEST_F(ObjectsApi, ClassesInstancesAndMemberHandles) {
     sq_pop(v, 1);
 
     sq_push(v, -2);
-    EXPECT_TRUE(sq_instanceof(v));
-    sq_pop(v, 1);
+    sq_push(v, -2);  // [derived, instance, derived, instance]: the class below the instance
+    EXPECT_EQ(sq_instanceof(v), SQTrue);
+    sq_pop(v, 2);
 
     // The instance locked its class (and the base): fields can no longer be added.
     PushKV("y", 1);
@@ -223,14 +224,22 @@ TEST_F(ObjectsApi, UserdataMemoryTagsAndReleaseHook) {
 TEST_F(ObjectsApi, AbsurdSizesAreErrorsNotCrashes) {
     sq_newarray(v, 2);
     EXPECT_TRUE(SQ_FAILED(sq_arrayresize(v, -1, -1)));
-    EXPECT_THROW(sq_arrayresize(v, -1, (SQInteger)(~SQUnsignedInteger(0) >> 1)), std::bad_alloc);  // the VM reports it
+    EXPECT_TRUE(SQ_FAILED(sq_arrayresize(v, -1, (SQInteger)(~SQUnsignedInteger(0) >> 1))));
+    EXPECT_EQ(LastError(), "out of memory");
     EXPECT_TRUE(SQ_FAILED(sq_arrayremove(v, -1, 5)));
     sq_pushinteger(v, 0);
     EXPECT_TRUE(SQ_FAILED(sq_arrayinsert(v, -2, 3)));
     EXPECT_EQ(sq_getsize(v, -1), 2);
     sq_pop(v, 1);
-    EXPECT_THROW(sq_newarray(v, -1), std::bad_alloc);
-    EXPECT_THROW(sq_newuserdata(v, ~SQUnsignedInteger(0)), std::bad_alloc);
+    // void and pointer results: null pushed in place of the value, the error recorded
+    SQInteger top = sq_gettop(v);
+    sq_newarray(v, -1);
+    EXPECT_EQ(sq_gettop(v), top + 1);
+    EXPECT_EQ(sq_gettype(v, -1), OT_NULL);
+    EXPECT_EQ(LastError(), "out of memory");
+    EXPECT_EQ(sq_newuserdata(v, ~SQUnsignedInteger(0)), nullptr);
+    EXPECT_EQ(sq_gettype(v, -1), OT_NULL);
+    sq_settop(v, top);
 }
 
 // Scripts that build a deep structure (far beyond what recursive freeing survives) and drop it, or leave cycles for collectgarbage().

@@ -104,7 +104,7 @@ SQInteger base_newthread(HSQUIRRELVM v) {
     if (sqtype(func) != OT_CLOSURE) return sq_throwerror(v, "a thread needs a script function");
     SQObjectPtr handler(v->_errorhandler);
     HSQUIRRELVM thread = sq_newthread(v, 1024);
-    if (!thread) return sq_throwerror(v, "cannot create the thread");
+    if (!thread) return SQ_ERROR;  // out of memory, error set
     thread->_errorhandler = handler;
     sq_move(thread, v, 2);
     return 1;

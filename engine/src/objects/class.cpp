@@ -185,7 +185,7 @@ SQInstance *SQInstance::Create(SQSharedState *ss, SQClass *theclass) {
 }
 
 SQInstance::~SQInstance() {
-    if (_hook) _hook(_userpointer, _memsize);
+    if (_hook) _hook(_userpointer, 0);
     for (SQInteger i = _nvalues - 1; i >= 1; i--) _values[i].~SQObjectPtr();
     _values[0].Null();
     SetDelegate(nullptr);

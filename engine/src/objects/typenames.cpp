@@ -13,7 +13,7 @@ const SQChar *sq_typename(SQObjectType t) {
     case OT_USERDATA: return "userdata";
     case OT_CLOSURE: case OT_NATIVECLOSURE: return "function";
     case OT_GENERATOR: return "generator";
-    case OT_USERPOINTER: return "userpointer";
+    case OT_USERPOINTER: return "userdata";
     case OT_THREAD: return "thread";
     case OT_FUNCPROTO: return "function";
     case OT_CLASS: return "class";

@@ -64,7 +64,7 @@ SQRESULT sqstd_dofile(HSQUIRRELVM v, const SQChar *filename, SQBool retval, SQBo
     } else {
         sq_settop(v, top);
     }
-    return SQ_OK;
+    return 1;  // success, as the stock library reports it
 }
 
 SQRESULT sqstd_writeclosuretofile(HSQUIRRELVM v, const SQChar *filename) {

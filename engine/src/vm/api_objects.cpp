@@ -1,7 +1,7 @@
 // The object half of the C API: creating values, reading them back, and the operations on
 // tables, arrays, classes, closures and raw object handles.
 #include "objects/sharedstate.h"
-#include "vm/vm.h"
+#include "vm/api_boundary.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,22 +29,33 @@ SQUserPointer TypeTagOf(const SQObject &o, bool &ok) {
 
 // --- creation --------------------------------------------------------------------------------
 
-SQUserPointer sq_newuserdata(HSQUIRRELVM v, SQUnsignedInteger size) {
+SQUserPointer sq_newuserdata(HSQUIRRELVM v, SQUnsignedInteger size) try {
     if (size > (SQUnsignedInteger)SQ_MAX_STRING_LEN) sq_throw_oom();
     SQUserData *ud = SQUserData::Create(SS(v), (SQInteger)size);
     v->Push(SQObjectPtr(ud));
     return (SQUserPointer)ud->_val;
 }
-
-void sq_newtable(HSQUIRRELVM v) { v->Push(SQObjectPtr(SQTable::Create(SS(v), 0))); }
-
-void sq_newtableex(HSQUIRRELVM v, SQInteger initialcapacity) {
-    v->Push(SQObjectPtr(SQTable::Create(SS(v), initialcapacity)));
+catch (...) {
+    sq_api_failed_push(v);
+    return nullptr;
 }
 
-void sq_newarray(HSQUIRRELVM v, SQInteger size) { v->Push(SQObjectPtr(SQArray::Create(SS(v), size))); }
+void sq_newtable(HSQUIRRELVM v) try {
+    v->Push(SQObjectPtr(SQTable::Create(SS(v), 0)));
+}
+SQ_API_CATCH_PUSH(v)
 
-void sq_newclosure(HSQUIRRELVM v, SQFUNCTION func, SQUnsignedInteger nfreevars) {
+void sq_newtableex(HSQUIRRELVM v, SQInteger initialcapacity) try {
+    v->Push(SQObjectPtr(SQTable::Create(SS(v), initialcapacity)));
+}
+SQ_API_CATCH_PUSH(v)
+
+void sq_newarray(HSQUIRRELVM v, SQInteger size) try {
+    v->Push(SQObjectPtr(SQArray::Create(SS(v), size)));
+}
+SQ_API_CATCH_PUSH(v)
+
+void sq_newclosure(HSQUIRRELVM v, SQFUNCTION func, SQUnsignedInteger nfreevars) try {
     SQNativeClosure *nc = SQNativeClosure::Create(SS(v), func, (SQInteger)nfreevars);
     SQObjectPtr ncp(nc);
     for (SQUnsignedInteger i = 0; i < nfreevars; i++) {  // the top value becomes free variable 0
@@ -53,16 +64,18 @@ void sq_newclosure(HSQUIRRELVM v, SQFUNCTION func, SQUnsignedInteger nfreevars) 
     }
     v->Push(ncp);
 }
+SQ_API_CATCH_PUSH(v)
 
-SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar *typemask) {
+SQRESULT sq_setparamscheck(HSQUIRRELVM v, SQInteger nparamscheck, const SQChar *typemask) try {
     SQObjectPtr &o = stack_get(v, -1);
     if (sqtype(o) != OT_NATIVECLOSURE) return sq_throwerror(v, "native closure expected");
     if (!sq_setnativeparamscheck(_nativeclosure(o), nparamscheck, typemask))
         return sq_throwerror(v, "invalid typemask");
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr &o = stack_get(v, idx);
     if (sqtype(o) != OT_CLOSURE && sqtype(o) != OT_NATIVECLOSURE)
         return sq_throwerror(v, "the target is not a closure");
@@ -88,8 +101,9 @@ SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx) {
     v->Push(ret);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_setclosureroot(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_setclosureroot(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr &c = stack_get(v, idx);
     SQObjectPtr &t = stack_get(v, -1);
     if (sqtype(c) != OT_CLOSURE || sqtype(t) != OT_TABLE) return sq_throwerror(v, "invalid type");
@@ -97,38 +111,60 @@ SQRESULT sq_setclosureroot(HSQUIRRELVM v, SQInteger idx) {
     v->Pop();
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_getclosureroot(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_getclosureroot(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr &c = stack_get(v, idx);
     if (sqtype(c) != OT_CLOSURE) return sq_throwerror(v, "closure expected");
     SQClosure *cl = _closure(c);
     v->Push(cl->_root ? SQObjectPtr(cl->_root->_obj) : SQObjectPtr());
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-void sq_pushstring(HSQUIRRELVM v, const SQChar *s, SQInteger len) {
+void sq_pushstring(HSQUIRRELVM v, const SQChar *s, SQInteger len) try {
     if (!s) { v->Push(SQObjectPtr()); return; }
     v->Push(SQObjectPtr(SS(v)->Str(s, len)));
 }
-void sq_pushfloat(HSQUIRRELVM v, SQFloat f) { v->Push(SQObjectPtr(f)); }
-void sq_pushinteger(HSQUIRRELVM v, SQInteger n) { v->Push(SQObjectPtr(n)); }
-void sq_pushbool(HSQUIRRELVM v, SQBool b) { v->Push(SQObjectPtr(b != 0)); }
-void sq_pushuserpointer(HSQUIRRELVM v, SQUserPointer p) { v->Push(SQObjectPtr(p)); }
-void sq_pushnull(HSQUIRRELVM v) { v->Push(SQObjectPtr()); }
-void sq_pushthread(HSQUIRRELVM v, HSQUIRRELVM thread) { v->Push(SQObjectPtr(thread)); }
+SQ_API_CATCH_PUSH(v)
+void sq_pushfloat(HSQUIRRELVM v, SQFloat f) try {
+    v->Push(SQObjectPtr(f));
+}
+SQ_API_CATCH_PUSH(v)
+void sq_pushinteger(HSQUIRRELVM v, SQInteger n) try {
+    v->Push(SQObjectPtr(n));
+}
+SQ_API_CATCH_PUSH(v)
+void sq_pushbool(HSQUIRRELVM v, SQBool b) try {
+    v->Push(SQObjectPtr(b != 0));
+}
+SQ_API_CATCH_PUSH(v)
+void sq_pushuserpointer(HSQUIRRELVM v, SQUserPointer p) try {
+    v->Push(SQObjectPtr(p));
+}
+SQ_API_CATCH_PUSH(v)
+void sq_pushnull(HSQUIRRELVM v) try {
+    v->Push(SQObjectPtr());
+}
+SQ_API_CATCH_PUSH(v)
+void sq_pushthread(HSQUIRRELVM v, HSQUIRRELVM thread) try {
+    v->Push(SQObjectPtr(thread));
+}
+SQ_API_CATCH_PUSH(v)
 
 // --- inspection ------------------------------------------------------------------------------
 
 SQObjectType sq_gettype(HSQUIRRELVM v, SQInteger idx) { return sqtype(stack_get(v, idx)); }
 
-SQRESULT sq_typeof(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_typeof(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr o = stack_get(v, idx), res;
     if (!v->TypeOf(o, res)) return SQ_ERROR;
     v->Push(res);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQInteger sq_getsize(HSQUIRRELVM v, SQInteger idx) {
+SQInteger sq_getsize(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr &o = stack_get(v, idx);
     switch (sqtype(o)) {
     case OT_STRING: return _string(o)->_len;
@@ -140,80 +176,104 @@ SQInteger sq_getsize(HSQUIRRELVM v, SQInteger idx) {
     default: return sq_throwerror(v, "type not supported");
     }
 }
+SQ_API_CATCH(v, -1)
 
-SQHash sq_gethash(HSQUIRRELVM v, SQInteger idx) { return sq_hashkey(stack_get(v, idx)); }
+// Numbers and bools hash to their integer value, strings as the tables hash them, other
+// values by their address.
+SQHash sq_gethash(HSQUIRRELVM v, SQInteger idx) try {
+    const SQObjectPtr &o = stack_get(v, idx);
+    switch (sqtype(o)) {
+    case OT_INTEGER: case OT_BOOL: return (SQHash)_integer(o);
+    case OT_FLOAT: {
+        SQFloat f = _float(o);
+        if (f > -2147483648.0f && f < 2147483648.0f) return (SQHash)(SQInteger)f;
+        return (SQHash)((size_t)_rawval(o) >> 3);  // no integer value to convert to
+    }
+    case OT_STRING: return sq_hashkey(o);
+    case OT_NULL: return 0;
+    default: return (SQHash)((size_t)_rawval(o) >> 3);
+    }
+}
+SQ_API_CATCH(v, 0)
 
-SQRESULT sq_getbase(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_getbase(HSQUIRRELVM v, SQInteger idx) try {
     GET_TYPED(v, idx, OT_CLASS, o);
     SQClass *b = _class(o)->_base;
     v->Push(b ? SQObjectPtr(b) : SQObjectPtr());
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQBool sq_instanceof(HSQUIRRELVM v) {
-    SQObjectPtr &inst = stack_get(v, -2);
-    SQObjectPtr &cl = stack_get(v, -1);
-    if (sqtype(inst) != OT_INSTANCE || sqtype(cl) != OT_CLASS) {
-        sq_throwerror(v, "invalid param type");
-        return SQFalse;
-    }
+SQBool sq_instanceof(HSQUIRRELVM v) try {
+    // the class at -2, the instance on top; otherwise (SQBool)SQ_ERROR with the error set
+    SQObjectPtr &cl = stack_get(v, -2);
+    SQObjectPtr &inst = stack_get(v, -1);
+    if (sqtype(inst) != OT_INSTANCE || sqtype(cl) != OT_CLASS) return (SQBool)sq_throwerror(v, "invalid param type");
     return _instance(inst)->InstanceOf(_class(cl)) ? SQTrue : SQFalse;
 }
+SQ_API_CATCH(v, (SQBool)SQ_ERROR)
 
-SQRESULT sq_tostring(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_tostring(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr o = stack_get(v, idx), res;
     if (!v->ToString(o, res)) return SQ_ERROR;
     v->Push(res);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
 void sq_tobool(HSQUIRRELVM v, SQInteger idx, SQBool *b) { *b = sq_isfalse(stack_get(v, idx)) ? SQFalse : SQTrue; }
 
-SQRESULT sq_getstring(HSQUIRRELVM v, SQInteger idx, const SQChar **c) {
+SQRESULT sq_getstring(HSQUIRRELVM v, SQInteger idx, const SQChar **c) try {
     GET_TYPED(v, idx, OT_STRING, o);
     *c = _stringval(o);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger *i) {
+SQRESULT sq_getinteger(HSQUIRRELVM v, SQInteger idx, SQInteger *i) try {
     SQObjectPtr &o = stack_get(v, idx);
     if (sq_isnumeric(o)) { *i = tointeger(o); return SQ_OK; }
-    if (sqtype(o) == OT_BOOL) { *i = _integer(o) ? 1 : 0; return SQ_OK; }
     return sq_throwerror(v, "wrong argument type");
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_getfloat(HSQUIRRELVM v, SQInteger idx, SQFloat *f) {
+SQRESULT sq_getfloat(HSQUIRRELVM v, SQInteger idx, SQFloat *f) try {
     SQObjectPtr &o = stack_get(v, idx);
     if (sq_isnumeric(o)) { *f = tofloat(o); return SQ_OK; }
     return sq_throwerror(v, "wrong argument type");
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_getbool(HSQUIRRELVM v, SQInteger idx, SQBool *b) {
+SQRESULT sq_getbool(HSQUIRRELVM v, SQInteger idx, SQBool *b) try {
     GET_TYPED(v, idx, OT_BOOL, o);
     *b = _integer(o) ? SQTrue : SQFalse;
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_getthread(HSQUIRRELVM v, SQInteger idx, HSQUIRRELVM *thread) {
+SQRESULT sq_getthread(HSQUIRRELVM v, SQInteger idx, HSQUIRRELVM *thread) try {
     GET_TYPED(v, idx, OT_THREAD, o);
     *thread = _thread(o);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_getuserpointer(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p) {
+SQRESULT sq_getuserpointer(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p) try {
     GET_TYPED(v, idx, OT_USERPOINTER, o);
     *p = _userpointer(o);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_getuserdata(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p, SQUserPointer *typetag) {
+SQRESULT sq_getuserdata(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p, SQUserPointer *typetag) try {
     GET_TYPED(v, idx, OT_USERDATA, o);
     *p = _userdataval(o);
     if (typetag) *typetag = _userdata(o)->_typetag;
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_settypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag) {
+SQRESULT sq_settypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag) try {
     SQObjectPtr &o = stack_get(v, idx);
     switch (sqtype(o)) {
     case OT_USERDATA: _userdata(o)->_typetag = typetag; return SQ_OK;
@@ -221,14 +281,16 @@ SQRESULT sq_settypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer typetag) {
     default: return sq_throwerror(v, "invalid object type");
     }
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_gettypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer *typetag) {
+SQRESULT sq_gettypetag(HSQUIRRELVM v, SQInteger idx, SQUserPointer *typetag) try {
     bool ok;
     SQUserPointer t = TypeTagOf(stack_get(v, idx), ok);
     if (!ok) return sq_throwerror(v, "invalid object type");
     *typetag = t;
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
 void sq_setreleasehook(HSQUIRRELVM v, SQInteger idx, SQRELEASEHOOK hook) {
     SQObjectPtr &o = stack_get(v, idx);
@@ -240,9 +302,22 @@ void sq_setreleasehook(HSQUIRRELVM v, SQInteger idx, SQRELEASEHOOK hook) {
     }
 }
 
-SQChar *sq_getscratchpad(HSQUIRRELVM v, SQInteger minsize) { return SS(v)->GetScratchPad(minsize); }
+SQRELEASEHOOK sq_getreleasehook(HSQUIRRELVM v, SQInteger idx) {
+    SQObjectPtr &o = stack_get(v, idx);
+    switch (sqtype(o)) {
+    case OT_USERDATA: return _userdata(o)->_hook;
+    case OT_INSTANCE: return _instance(o)->_hook;
+    case OT_CLASS: return _class(o)->_hook;
+    default: return nullptr;
+    }
+}
 
-SQRESULT sq_getclosureinfo(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger *nparams, SQUnsignedInteger *nfreevars) {
+SQChar *sq_getscratchpad(HSQUIRRELVM v, SQInteger minsize) try {
+    return SS(v)->GetScratchPad(minsize);
+}
+SQ_API_CATCH(v, nullptr)
+
+SQRESULT sq_getclosureinfo(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger *nparams, SQUnsignedInteger *nfreevars) try {
     SQObjectPtr &o = stack_get(v, idx);
     if (sqtype(o) == OT_CLOSURE) {
         SQFunctionProto *p = _closure(o)->_function;
@@ -257,31 +332,35 @@ SQRESULT sq_getclosureinfo(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger *npar
     }
     return sq_throwerror(v, "the object is not a closure");
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_getclosurename(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_getclosurename(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr &o = stack_get(v, idx);
     if (sqtype(o) == OT_CLOSURE) { v->Push(SQObjectPtr(_closure(o)->_function->_name)); return SQ_OK; }
     if (sqtype(o) == OT_NATIVECLOSURE) { v->Push(SQObjectPtr(_nativeclosure(o)->_name)); return SQ_OK; }
     return sq_throwerror(v, "the target is not a closure");
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_setnativeclosurename(HSQUIRRELVM v, SQInteger idx, const SQChar *name) {
+SQRESULT sq_setnativeclosurename(HSQUIRRELVM v, SQInteger idx, const SQChar *name) try {
     SQObjectPtr &o = stack_get(v, idx);
     if (sqtype(o) != OT_NATIVECLOSURE) return sq_throwerror(v, "the object is not a nativeclosure");
     _nativeclosure(o)->_name = SS(v)->Str(name);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
 // --- classes and instances -------------------------------------------------------------------
 
-SQRESULT sq_setinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer p) {
+SQRESULT sq_setinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer p) try {
     SQObjectPtr &o = stack_get(v, idx);
     if (sqtype(o) != OT_INSTANCE) return sq_throwerror(v, "the object is not a class instance");
     _instance(o)->_userpointer = p;
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_getinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p, SQUserPointer typetag) {
+SQRESULT sq_getinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p, SQUserPointer typetag) try {
     SQObjectPtr &o = stack_get(v, idx);
     if (sqtype(o) != OT_INSTANCE) return sq_throwerror(v, "the object is not a class instance");
     SQInstance *inst = _instance(o);
@@ -293,8 +372,9 @@ SQRESULT sq_getinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p, SQUser
     *p = inst->_userpointer;
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_setclassudsize(HSQUIRRELVM v, SQInteger idx, SQInteger udsize) {
+SQRESULT sq_setclassudsize(HSQUIRRELVM v, SQInteger idx, SQInteger udsize) try {
     SQObjectPtr &o = stack_get(v, idx);
     if (sqtype(o) != OT_CLASS) return sq_throwerror(v, "the object is not a class");
     if (_class(o)->_locked) return sq_throwerror(v, "the class is locked");
@@ -302,8 +382,9 @@ SQRESULT sq_setclassudsize(HSQUIRRELVM v, SQInteger idx, SQInteger udsize) {
     _class(o)->_udsize = udsize;
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_newclass(HSQUIRRELVM v, SQBool hasbase) {
+SQRESULT sq_newclass(HSQUIRRELVM v, SQBool hasbase) try {
     SQClass *base = nullptr;
     SQObjectPtr hold;
     if (hasbase) {
@@ -315,14 +396,16 @@ SQRESULT sq_newclass(HSQUIRRELVM v, SQBool hasbase) {
     v->Push(SQObjectPtr(SQClass::Create(SS(v), base)));
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_createinstance(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_createinstance(HSQUIRRELVM v, SQInteger idx) try {
     GET_TYPED(v, idx, OT_CLASS, o);
     v->Push(SQObjectPtr(_class(o)->CreateInstance()));
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_setattributes(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_setattributes(HSQUIRRELVM v, SQInteger idx) try {
     GET_TYPED(v, idx, OT_CLASS, o);
     SQClass *c = _class(o);
     SQObjectPtr key = stack_get(v, -2), val = stack_get(v, -1), old;
@@ -336,8 +419,9 @@ SQRESULT sq_setattributes(HSQUIRRELVM v, SQInteger idx) {
     v->Push(old);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_getattributes(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_getattributes(HSQUIRRELVM v, SQInteger idx) try {
     GET_TYPED(v, idx, OT_CLASS, o);
     SQClass *c = _class(o);
     SQObjectPtr &key = stack_get(v, -1);
@@ -348,20 +432,23 @@ SQRESULT sq_getattributes(HSQUIRRELVM v, SQInteger idx) {
     v->Push(attrs);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_getclass(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_getclass(HSQUIRRELVM v, SQInteger idx) try {
     GET_TYPED(v, idx, OT_INSTANCE, o);
     v->Push(SQObjectPtr(_instance(o)->_class));
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-void sq_weakref(HSQUIRRELVM v, SQInteger idx) {
+void sq_weakref(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr o = stack_get(v, idx);
     if (ISREFCOUNTED(sqtype(o))) v->Push(SQObjectPtr(_refcounted(o)->GetWeakRef(sqtype(o))));
     else v->Push(o);
 }
+SQ_API_CATCH_PUSH(v)
 
-SQRESULT sq_getdefaultdelegate(HSQUIRRELVM v, SQObjectType t) {
+SQRESULT sq_getdefaultdelegate(HSQUIRRELVM v, SQObjectType t) try {
     SQSharedState *ss = SS(v);
     switch (t) {
     case OT_TABLE: v->Push(ss->_table_default_delegate); break;
@@ -378,6 +465,7 @@ SQRESULT sq_getdefaultdelegate(HSQUIRRELVM v, SQObjectType t) {
     }
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
 static SQClass *HandleClass(const SQObject &o) {
     if (sqtype(o) == OT_CLASS) return _class(o);
@@ -385,7 +473,7 @@ static SQClass *HandleClass(const SQObject &o) {
     return nullptr;
 }
 
-SQRESULT sq_getmemberhandle(HSQUIRRELVM v, SQInteger idx, HSQMEMBERHANDLE *handle) {
+SQRESULT sq_getmemberhandle(HSQUIRRELVM v, SQInteger idx, HSQMEMBERHANDLE *handle) try {
     SQClass *c = HandleClass(stack_get(v, idx));
     if (!c) return sq_throwerror(v, "wrong type");
     SQObjectPtr key = stack_get(v, -1), pos;
@@ -395,6 +483,7 @@ SQRESULT sq_getmemberhandle(HSQUIRRELVM v, SQInteger idx, HSQMEMBERHANDLE *handl
     v->Pop();
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
 // The slot a member handle designates on a class or an instance, or null if it is out of range.
 static SQObjectPtr *HandleSlot(const SQObject &self, const HSQMEMBERHANDLE *h) {
@@ -409,46 +498,59 @@ static SQObjectPtr *HandleSlot(const SQObject &self, const HSQMEMBERHANDLE *h) {
     return i < c->_defaultvalues.size() ? &c->_defaultvalues[i].val : nullptr;
 }
 
-SQRESULT sq_getbyhandle(HSQUIRRELVM v, SQInteger idx, const HSQMEMBERHANDLE *handle) {
+SQRESULT sq_getbyhandle(HSQUIRRELVM v, SQInteger idx, const HSQMEMBERHANDLE *handle) try {
     SQObjectPtr *slot = HandleSlot(stack_get(v, idx), handle);
     if (!slot) return sq_throwerror(v, "wrong index");
     v->Push(SQObjectPtr(sq_realval(*slot)));
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_setbyhandle(HSQUIRRELVM v, SQInteger idx, const HSQMEMBERHANDLE *handle) {
+SQRESULT sq_setbyhandle(HSQUIRRELVM v, SQInteger idx, const HSQMEMBERHANDLE *handle) try {
     SQObjectPtr *slot = HandleSlot(stack_get(v, idx), handle);
     if (!slot) return sq_throwerror(v, "wrong index");
     *slot = stack_get(v, -1);
     v->Pop();
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
 // --- roots -----------------------------------------------------------------------------------
 
-void sq_pushroottable(HSQUIRRELVM v) { v->Push(v->_roottable); }
-void sq_pushregistrytable(HSQUIRRELVM v) { v->Push(SS(v)->_registry); }
-void sq_pushconsttable(HSQUIRRELVM v) { v->Push(SS(v)->_consts); }
+void sq_pushroottable(HSQUIRRELVM v) try {
+    v->Push(v->_roottable);
+}
+SQ_API_CATCH_PUSH(v)
+void sq_pushregistrytable(HSQUIRRELVM v) try {
+    v->Push(SS(v)->_registry);
+}
+SQ_API_CATCH_PUSH(v)
+void sq_pushconsttable(HSQUIRRELVM v) try {
+    v->Push(SS(v)->_consts);
+}
+SQ_API_CATCH_PUSH(v)
 
-SQRESULT sq_setroottable(HSQUIRRELVM v) {
+SQRESULT sq_setroottable(HSQUIRRELVM v) try {
     SQObjectPtr &o = stack_get(v, -1);
     if (sqtype(o) != OT_TABLE && sqtype(o) != OT_NULL) return sq_throwerror(v, "invalid type");
     v->_roottable = o;
     v->Pop();
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_setconsttable(HSQUIRRELVM v) {
+SQRESULT sq_setconsttable(HSQUIRRELVM v) try {
     SQObjectPtr &o = stack_get(v, -1);
     if (sqtype(o) != OT_TABLE) return sq_throwerror(v, "invalid type, expected table");
     SS(v)->_consts = o;
     v->Pop();
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
 // --- slots -----------------------------------------------------------------------------------
 
-SQRESULT sq_newslot(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) {
+SQRESULT sq_newslot(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) try {
     SQObjectPtr self = stack_get(v, idx);
     if (sqtype(self) != OT_TABLE && sqtype(self) != OT_CLASS) return sq_throwerror(v, "invalid parameter type");
     SQObjectPtr key = stack_get(v, -2), val = stack_get(v, -1);
@@ -457,8 +559,9 @@ SQRESULT sq_newslot(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) {
     v->Pop(2);
     return ok ? SQ_OK : SQ_ERROR;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_deleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval) {
+SQRESULT sq_deleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval) try {
     SQObjectPtr self = stack_get(v, idx);
     SQObjectPtr key = stack_get(v, -1), res;
     if (sqtype(key) == OT_NULL) return sq_throwerror(v, "null is not a valid key");
@@ -467,16 +570,18 @@ SQRESULT sq_deleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval) {
     if (pushval) v->Push(res);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_set(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_set(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr self = stack_get(v, idx);
     SQObjectPtr key = stack_get(v, -2), val = stack_get(v, -1);
     bool ok = v->Set(self, key, val, -1);
     v->Pop(2);
     return ok ? SQ_OK : SQ_ERROR;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_get(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_get(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr self = stack_get(v, idx);
     SQObjectPtr key = stack_get(v, -1), res;
     bool ok = v->Get(self, key, res, 0, -1);
@@ -485,8 +590,9 @@ SQRESULT sq_get(HSQUIRRELVM v, SQInteger idx) {
     v->Push(res);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr self = stack_get(v, idx);
     SQObjectPtr key = stack_get(v, -1), res;
     bool found = false;
@@ -507,8 +613,9 @@ SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx) {
     v->Push(res);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr self = stack_get(v, idx);
     SQObjectPtr key = stack_get(v, -2), val = stack_get(v, -1);
     v->Pop(2);
@@ -526,8 +633,9 @@ SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx) {
     default: return sq_throwerror(v, "rawset works only on array/table/class and instance");
     }
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_rawdeleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval) {
+SQRESULT sq_rawdeleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval) try {
     SQObjectPtr self = stack_get(v, idx);
     if (sqtype(self) != OT_TABLE) return sq_throwerror(v, "rawdeleteslot works only on tables");
     SQObjectPtr key = stack_get(v, -1), old;
@@ -538,6 +646,7 @@ SQRESULT sq_rawdeleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval) {
     if (pushval) v->Push(old);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
 static SQRESULT NewMember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic, bool raw) {
     SQObjectPtr self = stack_get(v, idx);
@@ -549,20 +658,27 @@ static SQRESULT NewMember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic, bool raw
     return ok ? SQ_OK : SQ_ERROR;
 }
 
-SQRESULT sq_newmember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) { return NewMember(v, idx, bstatic, false); }
-SQRESULT sq_rawnewmember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) { return NewMember(v, idx, bstatic, true); }
+SQRESULT sq_newmember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) try {
+    return NewMember(v, idx, bstatic, false);
+}
+SQ_API_CATCH(v, SQ_ERROR)
+SQRESULT sq_rawnewmember(HSQUIRRELVM v, SQInteger idx, SQBool bstatic) try {
+    return NewMember(v, idx, bstatic, true);
+}
+SQ_API_CATCH(v, SQ_ERROR)
 
 // --- arrays ----------------------------------------------------------------------------------
 
-SQRESULT sq_arrayappend(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_arrayappend(HSQUIRRELVM v, SQInteger idx) try {
     GET_TYPED(v, idx, OT_ARRAY, o);
     SQObjectPtr arr = o;
     _array(arr)->Append(stack_get(v, -1));
     v->Pop();
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_arraypop(HSQUIRRELVM v, SQInteger idx, SQBool pushval) {
+SQRESULT sq_arraypop(HSQUIRRELVM v, SQInteger idx, SQBool pushval) try {
     GET_TYPED(v, idx, OT_ARRAY, o);
     SQObjectPtr arr = o;
     SQArray *a = _array(arr);
@@ -572,38 +688,43 @@ SQRESULT sq_arraypop(HSQUIRRELVM v, SQInteger idx, SQBool pushval) {
     if (pushval) v->Push(SQObjectPtr(sq_realval(last)));
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_arrayresize(HSQUIRRELVM v, SQInteger idx, SQInteger newsize) {
+SQRESULT sq_arrayresize(HSQUIRRELVM v, SQInteger idx, SQInteger newsize) try {
     GET_TYPED(v, idx, OT_ARRAY, o);
     if (newsize < 0) return sq_throwerror(v, "negative size");
     _array(o)->Resize(newsize);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_arrayreverse(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_arrayreverse(HSQUIRRELVM v, SQInteger idx) try {
     GET_TYPED(v, idx, OT_ARRAY, o);
     std::vector<SQObjectPtr> &vals = _array(o)->_values;
     std::reverse(vals.begin(), vals.end());
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_arrayremove(HSQUIRRELVM v, SQInteger idx, SQInteger itemidx) {
+SQRESULT sq_arrayremove(HSQUIRRELVM v, SQInteger idx, SQInteger itemidx) try {
     GET_TYPED(v, idx, OT_ARRAY, o);
     if (!_array(o)->Remove(itemidx)) return sq_throwerror(v, "index out of range");
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_arrayinsert(HSQUIRRELVM v, SQInteger idx, SQInteger destpos) {
+SQRESULT sq_arrayinsert(HSQUIRRELVM v, SQInteger idx, SQInteger destpos) try {
     GET_TYPED(v, idx, OT_ARRAY, o);
     SQObjectPtr arr = o;
     bool ok = _array(arr)->Insert(destpos, stack_get(v, -1));
     v->Pop();
     return ok ? SQ_OK : sq_throwerror(v, "index out of range");
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
 // --- delegates, clones, free variables, iteration ---------------------------------------------
 
-SQRESULT sq_setdelegate(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_setdelegate(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr self = stack_get(v, idx);
     SQObjectPtr mt = stack_get(v, -1);
     if (sqtype(self) != OT_TABLE && sqtype(self) != OT_USERDATA) return sq_throwerror(v, "wrong type");
@@ -613,23 +734,26 @@ SQRESULT sq_setdelegate(HSQUIRRELVM v, SQInteger idx) {
     v->Pop();
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_getdelegate(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_getdelegate(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr &self = stack_get(v, idx);
     if (sqtype(self) != OT_TABLE && sqtype(self) != OT_USERDATA) return sq_throwerror(v, "wrong type");
     SQTable *d = _delegable(self)->_delegate;
     v->Push(d ? SQObjectPtr(d) : SQObjectPtr());
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_clone(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_clone(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr o = stack_get(v, idx), res;
     if (!v->Clone(o, res)) return SQ_ERROR;
     v->Push(res);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_setfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval) {
+SQRESULT sq_setfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval) try {
     SQObjectPtr self = stack_get(v, idx);
     SQObjectPtr val = stack_get(v, -1);
     if (sqtype(self) == OT_CLOSURE) {
@@ -648,8 +772,9 @@ SQRESULT sq_setfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval
     v->Pop();
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-const SQChar *sq_getfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval) {
+const SQChar *sq_getfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval) try {
     SQObjectPtr self = stack_get(v, idx);
     if (sqtype(self) == OT_CLOSURE) {
         SQClosure *c = _closure(self);
@@ -668,8 +793,9 @@ const SQChar *sq_getfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger
     }
     return nullptr;
 }
+SQ_API_CATCH(v, nullptr)
 
-SQRESULT sq_next(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_next(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr o = stack_get(v, idx);
     SQObjectPtr refpos = stack_get(v, -1), key, val;
     SQInteger r;
@@ -686,15 +812,17 @@ SQRESULT sq_next(HSQUIRRELVM v, SQInteger idx) {
     v->Push(val);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_getweakrefval(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_getweakrefval(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr &o = stack_get(v, idx);
     if (sqtype(o) != OT_WEAKREF) return sq_throwerror(v, "the object must be a weakref");
     v->Push(SQObjectPtr(_weakref(o)->_obj));
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx) {
+SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr o = stack_get(v, idx);
     switch (sqtype(o)) {
     case OT_TABLE: _table(o)->Clear(); return SQ_OK;
@@ -702,26 +830,32 @@ SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx) {
     default: return sq_throwerror(v, "clear only works on table and array");
     }
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
 // --- raw object handles ----------------------------------------------------------------------
 
-SQRESULT sq_getstackobj(HSQUIRRELVM v, SQInteger idx, HSQOBJECT *po) {
+SQRESULT sq_getstackobj(HSQUIRRELVM v, SQInteger idx, HSQOBJECT *po) try {
     *po = stack_get(v, idx);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-void sq_pushobject(HSQUIRRELVM v, HSQOBJECT obj) { v->Push(SQObjectPtr(obj)); }
+void sq_pushobject(HSQUIRRELVM v, HSQOBJECT obj) try {
+    v->Push(SQObjectPtr(obj));
+}
+SQ_API_CATCH_PUSH(v)
 
 // Host references live in a table of the shared state (object -> count), a GC root.
-void sq_addref(HSQUIRRELVM v, HSQOBJECT *po) {
+void sq_addref(HSQUIRRELVM v, HSQOBJECT *po) try {
     if (!ISREFCOUNTED(sqtype(*po))) return;
     SQTable *refs = _table(SS(v)->_refs_table);
     SQObjectPtr key(*po), n;
     SQInteger count = refs->Get(key, n) ? _integer(n) : 0;
     refs->NewSlot(key, SQObjectPtr(count + 1));
 }
+SQ_API_CATCH_VOID(v)
 
-SQBool sq_release(HSQUIRRELVM v, HSQOBJECT *po) {
+SQBool sq_release(HSQUIRRELVM v, HSQOBJECT *po) try {
     if (!ISREFCOUNTED(sqtype(*po))) return SQTrue;
     SQTable *refs = _table(SS(v)->_refs_table);
     SQObjectPtr key(*po), n;
@@ -735,11 +869,17 @@ SQBool sq_release(HSQUIRRELVM v, HSQOBJECT *po) {
     refs->Remove(key);
     return SQTrue;
 }
+SQ_API_CATCH(v, SQFalse)
 
 SQUnsignedInteger sq_getrefcount(HSQUIRRELVM v, HSQOBJECT *po) {
     if (!ISREFCOUNTED(sqtype(*po))) return 0;
     SQObjectPtr n;
     return _table(SS(v)->_refs_table)->Get(SQObjectPtr(*po), n) ? (SQUnsignedInteger)_integer(n) : 0;
+}
+
+// The count of the object's own references (the VM's and the host's together).
+SQUnsignedInteger sq_getvmrefcount(HSQUIRRELVM, const HSQOBJECT *po) {
+    return ISREFCOUNTED(sqtype(*po)) ? _refcounted(*po)->_uiRef : 0;
 }
 
 void sq_resetobject(HSQOBJECT *po) {
@@ -769,14 +909,18 @@ SQRESULT sq_getobjtypetag(const HSQOBJECT *o, SQUserPointer *typetag) {
 
 // --- GC and memory ---------------------------------------------------------------------------
 
-SQInteger sq_collectgarbage(HSQUIRRELVM v) { return SS(v)->CollectGarbage(v); }
+SQInteger sq_collectgarbage(HSQUIRRELVM v) try {
+    return SS(v)->CollectGarbage(v);
+}
+SQ_API_CATCH(v, -1)
 
-SQRESULT sq_resurrectunreachable(HSQUIRRELVM v) {
+SQRESULT sq_resurrectunreachable(HSQUIRRELVM v) try {
     SQObjectPtr arr;
     SS(v)->ResurrectUnreachable(v, arr);
     v->Push(arr);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
 void *sq_malloc(SQUnsignedInteger size) { return std::malloc((size_t)size); }
 

@@ -1,20 +1,13 @@
 // C API: VM life cycle, compiling, the value stack, calls and errors.
-#include <new>
-#include <stdexcept>
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "vm/api_boundary.h"
 #include "vm/generator.h"
-#include "vm/vm.h"
 
 namespace {
 
 SQInteger abs_index(HSQUIRRELVM v, SQInteger idx) { return idx >= 0 ? v->_stackbase + idx - 1 : v->_top + idx; }
-
-SQRESULT oom(HSQUIRRELVM v) {
-    v->Raise_Error("out of memory");
-    return SQ_ERROR;
-}
 
 struct BufferReader {
     const SQChar *buf;
@@ -30,17 +23,24 @@ SQInteger buffer_read(SQUserPointer up) {
 
 }  // namespace
 
+// No VM to report to: a failure returns NULL.
 HSQUIRRELVM sq_open(SQInteger initialstacksize) {
-    SQSharedState *ss = new SQSharedState();
-    ss->Init();
-    SQVM *v = new SQVM(ss);
-    ss->_root_vm = v;
-    v->Init(nullptr, initialstacksize);
-    sq_base_register(v);
-    return v;
+    SQSharedState *ss = nullptr;
+    try {
+        ss = new SQSharedState();
+        ss->Init();
+        SQVM *v = new SQVM(ss);
+        ss->_root_vm = v;
+        v->Init(nullptr, initialstacksize);
+        sq_base_register(v);
+        return v;
+    } catch (...) {
+        delete ss;
+        return nullptr;
+    }
 }
 
-HSQUIRRELVM sq_newthread(HSQUIRRELVM friendvm, SQInteger initialstacksize) {
+HSQUIRRELVM sq_newthread(HSQUIRRELVM friendvm, SQInteger initialstacksize) try {
     SQSharedState *ss = friendvm->_sharedstate;
     SQVM *v = new SQVM(ss);
     SQObjectPtr keep(v);
@@ -48,11 +48,15 @@ HSQUIRRELVM sq_newthread(HSQUIRRELVM friendvm, SQInteger initialstacksize) {
     friendvm->Push(keep);
     return v;
 }
+SQ_API_CATCH(friendvm, nullptr)
 
 void sq_close(HSQUIRRELVM v) {
     SQSharedState *ss = v->_sharedstate;
+    SQRELEASEHOOK hook = ss->_releasehook;
+    SQUserPointer shared = ss->_foreignptr;
     if (sqtype(ss->_root_vm) == OT_THREAD) _thread(ss->_root_vm)->Finalize();
     delete ss;
+    if (hook) hook(shared, 0);  // the last VM of the group is gone
 }
 
 void sq_seterrorhandler(HSQUIRRELVM v) {
@@ -65,6 +69,14 @@ void sq_seterrorhandler(HSQUIRRELVM v) {
 
 void sq_setforeignptr(HSQUIRRELVM v, SQUserPointer p) { v->_foreignptr = p; }
 SQUserPointer sq_getforeignptr(HSQUIRRELVM v) { return v->_foreignptr; }
+void sq_setsharedforeignptr(HSQUIRRELVM v, SQUserPointer p) { v->_sharedstate->_foreignptr = p; }
+SQUserPointer sq_getsharedforeignptr(HSQUIRRELVM v) { return v->_sharedstate->_foreignptr; }
+// Called with the VM's foreign pointer when the VM is freed.
+void sq_setvmreleasehook(HSQUIRRELVM v, SQRELEASEHOOK hook) { v->_releasehook = hook; }
+SQRELEASEHOOK sq_getvmreleasehook(HSQUIRRELVM v) { return v->_releasehook; }
+// Called with the shared foreign pointer when sq_close frees the group of VMs.
+void sq_setsharedreleasehook(HSQUIRRELVM v, SQRELEASEHOOK hook) { v->_sharedstate->_releasehook = hook; }
+SQRELEASEHOOK sq_getsharedreleasehook(HSQUIRRELVM v) { return v->_sharedstate->_releasehook; }
 
 void sq_setprintfunc(HSQUIRRELVM v, SQPRINTFUNCTION printfunc, SQPRINTFUNCTION errfunc) {
     v->_sharedstate->_printfunc = printfunc;
@@ -77,22 +89,17 @@ SQInteger sq_getversion(void) { return SQUIRREL_VERSION_NUMBER; }
 
 // --- compiler -------------------------------------------------------------------------------
 
-SQRESULT sq_compile(HSQUIRRELVM v, SQLEXREADFUNC read, SQUserPointer p, const SQChar *sourcename, SQBool raiseerror) {
-    try {
-        SQObjectPtr proto;
-        if (!sq_compile_source(v, read, p, sourcename ? sourcename : "unnamedbuffer", raiseerror != 0, proto))
-            return SQ_ERROR;
-        SQWeakRef *root = nullptr;
-        if (ISREFCOUNTED(sqtype(v->_roottable))) root = _refcounted(v->_roottable)->GetWeakRef(sqtype(v->_roottable));
-        SQObjectPtr c(SQClosure::Create(v->_sharedstate, _funcproto(proto), root));
-        v->Push(c);
-        return SQ_OK;
-    } catch (const std::bad_alloc &) {
-        return oom(v);
-    } catch (const std::length_error &) {
-        return oom(v);
-    }
+SQRESULT sq_compile(HSQUIRRELVM v, SQLEXREADFUNC read, SQUserPointer p, const SQChar *sourcename, SQBool raiseerror) try {
+    SQObjectPtr proto;
+    if (!sq_compile_source(v, read, p, sourcename ? sourcename : "unnamedbuffer", raiseerror != 0, proto))
+        return SQ_ERROR;
+    SQWeakRef *root = nullptr;
+    if (ISREFCOUNTED(sqtype(v->_roottable))) root = _refcounted(v->_roottable)->GetWeakRef(sqtype(v->_roottable));
+    SQObjectPtr c(SQClosure::Create(v->_sharedstate, _funcproto(proto), root));
+    v->Push(c);
+    return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
 SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar *s, SQInteger size, const SQChar *sourcename,
                           SQBool raiseerror) {
@@ -106,13 +113,16 @@ void sq_setcompilererrorhandler(HSQUIRRELVM v, SQCOMPILERERROR f) { v->_sharedst
 
 // --- stack ----------------------------------------------------------------------------------
 
-void sq_push(HSQUIRRELVM v, SQInteger idx) { v->Push(stack_get(v, idx)); }
+void sq_push(HSQUIRRELVM v, SQInteger idx) try {
+    v->Push(stack_get(v, idx));
+}
+SQ_API_CATCH_PUSH(v)
 void sq_pop(HSQUIRRELVM v, SQInteger nelemstopop) { v->Pop(nelemstopop); }
 void sq_poptop(HSQUIRRELVM v) { v->Pop(); }
 void sq_remove(HSQUIRRELVM v, SQInteger idx) { v->Remove(abs_index(v, idx)); }
 SQInteger sq_gettop(HSQUIRRELVM v) { return v->_top - v->_stackbase; }
 
-void sq_settop(HSQUIRRELVM v, SQInteger newtop) {
+void sq_settop(HSQUIRRELVM v, SQInteger newtop) try {
     SQInteger top = sq_gettop(v);
     if (top > newtop) v->Pop(top - newtop);
     else {
@@ -120,29 +130,30 @@ void sq_settop(HSQUIRRELVM v, SQInteger newtop) {
         while (top++ < newtop) v->Push(SQObjectPtr());
     }
 }
+SQ_API_CATCH_VOID(v)
 
-SQRESULT sq_reservestack(HSQUIRRELVM v, SQInteger nsize) {
+SQRESULT sq_reservestack(HSQUIRRELVM v, SQInteger nsize) try {
     if (nsize < 0) return sq_throwerror(v, "negative size");
     if (v->_top + nsize > SQ_MAX_STACK_SLOTS) return sq_throwerror(v, "stack overflow");
-    try {
-        v->GrowStackIfNeeded(nsize);
-    } catch (const std::bad_alloc &) {
-        return oom(v);
-    }
+    v->GrowStackIfNeeded(nsize);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQInteger sq_cmp(HSQUIRRELVM v) {
+SQInteger sq_cmp(HSQUIRRELVM v) try {
+    // the value on top against the one below it
     SQInteger res = 0;
-    SQObjectPtr a(v->GetUp(-2)), b(v->GetUp(-1));
-    v->ObjCmp(a, b, res);
+    SQObjectPtr below(v->GetUp(-2)), top(v->GetUp(-1));
+    v->ObjCmp(top, below, res);
     return res;
 }
+SQ_API_CATCH(v, 0)
 
-void sq_move(HSQUIRRELVM dest, HSQUIRRELVM src, SQInteger idx) {
+void sq_move(HSQUIRRELVM dest, HSQUIRRELVM src, SQInteger idx) try {
     SQObjectPtr o(stack_get(src, idx));
     dest->Push(o);
 }
+SQ_API_CATCH_PUSH(dest)
 
 // --- calls ----------------------------------------------------------------------------------
 
@@ -161,60 +172,59 @@ static void abandon_suspended(HSQUIRRELVM v, SQInteger params) {
     for (const SQObjectPtr &o : vals) v->Push(o);
 }
 
-SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerror) {
-    try {
-        if (v->_suspended && sqtype(v->_sharedstate->_root_vm) == OT_THREAD && _thread(v->_sharedstate->_root_vm) == v)
-            abandon_suspended(v, params);
-        SQObjectPtr res;
-        SQObjectPtr clo(v->GetUp(-(params + 1)));
-        if (v->Call(clo, params, v->_top - params, res, raiseerror)) {
-            if (!v->_suspended) v->Pop(params);
-            if (retval) v->Push(res);
-            return SQ_OK;
-        }
-        v->Pop(params);
-        return SQ_ERROR;
-    } catch (const std::bad_alloc &) {
-        return oom(v);
-    } catch (const std::length_error &) {
-        return oom(v);
-    }
-}
-
-SQRESULT sq_resume(HSQUIRRELVM v, SQBool retval, SQBool raiseerror) {
-    SQObjectPtr g(v->GetUp(-1));
-    if (sqtype(g) != OT_GENERATOR) return sq_throwerror(v, "only generators can be resumed");
-    try {
-        SQObjectPtr res;
-        if (!v->Execute(g, 0, v->_top, res, raiseerror, SQVM::ET_RESUME_GENERATOR)) return SQ_ERROR;
+SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerror) try {
+    if (v->_suspended && sqtype(v->_sharedstate->_root_vm) == OT_THREAD && _thread(v->_sharedstate->_root_vm) == v)
+        abandon_suspended(v, params);
+    SQObjectPtr res;
+    SQObjectPtr clo(v->GetUp(-(params + 1)));
+    if (v->Call(clo, params, v->_top - params, res, raiseerror)) {
+        if (!v->_suspended) v->Pop(params);
         if (retval) v->Push(res);
         return SQ_OK;
-    } catch (const std::bad_alloc &) {
-        return oom(v);
     }
+    v->Pop(params);
+    return SQ_ERROR;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_getcallee(HSQUIRRELVM v) {
-    if (v->_callsstacksize > 0) {
-        v->Push(v->_callsstack[(size_t)v->_callsstacksize - 1]._closure);
+SQRESULT sq_resume(HSQUIRRELVM v, SQBool retval, SQBool raiseerror) try {
+    SQObjectPtr g(v->GetUp(-1));
+    if (sqtype(g) != OT_GENERATOR) return sq_throwerror(v, "only generators can be resumed");
+    SQObjectPtr res;
+    if (!v->Execute(g, 0, v->_top, res, raiseerror, SQVM::ET_RESUME_GENERATOR)) return SQ_ERROR;
+    if (retval) v->Push(res);
+    return SQ_OK;
+}
+SQ_API_CATCH(v, SQ_ERROR)
+
+SQRESULT sq_getcallee(HSQUIRRELVM v) try {
+    // called from a native: its caller
+    if (v->_callsstacksize > 1) {
+        v->Push(v->_callsstack[(size_t)v->_callsstacksize - 2]._closure);
         return SQ_OK;
     }
     return sq_throwerror(v, "no closure in the calls stack");
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_throwerror(HSQUIRRELVM v, const SQChar *err) {
+SQRESULT sq_throwerror(HSQUIRRELVM v, const SQChar *err) try {
     v->_lasterror = SQString::Create(v->_sharedstate, err ? err : "");
     return SQ_ERROR;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_throwobject(HSQUIRRELVM v) {
+SQRESULT sq_throwobject(HSQUIRRELVM v) try {
     v->_lasterror = v->GetUp(-1);
     v->Pop();
     return SQ_ERROR;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
 void sq_reseterror(HSQUIRRELVM v) { v->_lasterror.Null(); }
-void sq_getlasterror(HSQUIRRELVM v) { v->Push(v->_lasterror); }
+void sq_getlasterror(HSQUIRRELVM v) try {
+    v->Push(v->_lasterror);
+}
+SQ_API_CATCH_PUSH(v)
 
 void sq_setdebughook(HSQUIRRELVM v) {
     SQObjectPtr &o = v->GetUp(-1);
@@ -237,10 +247,12 @@ void sq_setinstructionbudget(HSQUIRRELVM v, SQInteger budget) {
     v->_budget = budget > 0 ? budget : 0;
 }
 
-SQRESULT sq_writeclosure(HSQUIRRELVM vm, SQWRITEFUNC, SQUserPointer) {
+SQRESULT sq_writeclosure(HSQUIRRELVM vm, SQWRITEFUNC, SQUserPointer) try {
     return sq_throwerror(vm, "compiled bytecode is not supported");
 }
+SQ_API_CATCH(vm, SQ_ERROR)
 
-SQRESULT sq_readclosure(HSQUIRRELVM vm, SQREADFUNC, SQUserPointer) {
+SQRESULT sq_readclosure(HSQUIRRELVM vm, SQREADFUNC, SQUserPointer) try {
     return sq_throwerror(vm, "compiled bytecode is not supported");
 }
+SQ_API_CATCH(vm, SQ_ERROR)

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "vm/vm.h"
+#include "vm/api_boundary.h"
 
 SQInteger SQFunctionProto::GetLine(const SQInstruction *curr) const {
     if (_lineinfos.empty()) return 0;
@@ -80,7 +80,7 @@ SQInteger current_op(const SQVM::CallInfo &c, SQFunctionProto *f) {
 
 }  // namespace
 
-SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos *si) {
+SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos *si) try {
     if (level < 0 || level >= v->_callsstacksize) return SQ_ERROR;
     SQVM::CallInfo *c = &v->_callsstack[(size_t)(v->_callsstacksize - 1 - level)];
     si->funcname = "unknown";
@@ -104,8 +104,9 @@ SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos *si) {
     }
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-const SQChar *sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInteger idx) {
+const SQChar *sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInteger idx) try {
     SQInteger base;
     SQVM::CallInfo *c = frame_at(v, level, base);
     if (!c || sqtype(c->_closure) != OT_CLOSURE) return nullptr;
@@ -120,8 +121,9 @@ const SQChar *sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInte
     idx -= nouters;
     return f->GetLocal(v, (SQUnsignedInteger)base, idx, (SQUnsignedInteger)current_op(*c, f));
 }
+SQ_API_CATCH(v, nullptr)
 
-SQRESULT sq_getfunctioninfo(HSQUIRRELVM v, SQInteger level, SQFunctionInfo *fi) {
+SQRESULT sq_getfunctioninfo(HSQUIRRELVM v, SQInteger level, SQFunctionInfo *fi) try {
     SQInteger base;
     if (level < 0) return SQ_ERROR;
     SQVM::CallInfo *c = frame_at(v, (SQUnsignedInteger)level, base);
@@ -133,3 +135,4 @@ SQRESULT sq_getfunctioninfo(HSQUIRRELVM v, SQInteger level, SQFunctionInfo *fi) 
     fi->line = f->_lineinfos.empty() ? 0 : f->_lineinfos[0]._line;
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)

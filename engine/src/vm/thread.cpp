@@ -1,5 +1,5 @@
 // Threads: suspending the running script of a VM and waking it up again.
-#include "vm/vm.h"
+#include "vm/api_boundary.h"
 
 bool SQVM::Suspend() {
     if (_suspended) { Raise_Error("cannot suspend an already suspended vm"); return false; }
@@ -22,22 +22,19 @@ bool SQVM::WakeUp(bool wakeupret, SQObjectPtr &retval, bool raiseerror, bool thr
     return true;
 }
 
-SQRESULT sq_suspendvm(HSQUIRRELVM v) {
+SQRESULT sq_suspendvm(HSQUIRRELVM v) try {
     if (!v->Suspend()) return SQ_ERROR;
     return SQ_SUSPEND_FLAG;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
-SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool wakeupret, SQBool retval, SQBool raiseerror, SQBool throwerror) {
+SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool wakeupret, SQBool retval, SQBool raiseerror, SQBool throwerror) try {
     SQObjectPtr ret;
-    try {
-        if (!v->WakeUp(wakeupret != 0, ret, raiseerror != 0, throwerror != 0)) return SQ_ERROR;
-        if (retval) v->Push(ret);
-    } catch (const std::bad_alloc &) {
-        v->Raise_Error("out of memory");
-        return SQ_ERROR;
-    }
+    if (!v->WakeUp(wakeupret != 0, ret, raiseerror != 0, throwerror != 0)) return SQ_ERROR;
+    if (retval) v->Push(ret);
     return SQ_OK;
 }
+SQ_API_CATCH(v, SQ_ERROR)
 
 SQInteger sq_getvmstate(HSQUIRRELVM v) {
     if (v->_suspended) return SQ_VMSTATE_SUSPENDED;
