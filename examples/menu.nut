@@ -1,4 +1,5 @@
-// A small menu loop using getInput, pause and clear.
+// A small menu loop using getInput, pause and clear. An empty choice (or the end of
+// input) quits like q.
 local items = [];
 
 function show() {
@@ -25,7 +26,7 @@ while (true) {
       print("No such item.");
       pause();
     }
-  } else if (choice == "q") {
+  } else if (choice == "q" || choice == "") {
     print("Bye!");
     break;
   } else {

@@ -52,5 +52,12 @@ SQInteger clear(HSQUIRRELVM v) {
 
 bool readLine(std::string &line) {
     std::fflush(stdout);
-    return static_cast<bool>(std::getline(std::cin, line));
+    const bool read = static_cast<bool>(std::getline(std::cin, line));
+    if (!std::cin.good()) forgetEndOfInput();
+    return read;
+}
+
+void forgetEndOfInput() {
+    std::cin.clear();
+    std::clearerr(stdin);
 }

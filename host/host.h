@@ -26,7 +26,11 @@ void runScript(HSQUIRRELVM v, const char *path);
 SQInteger clear(HSQUIRRELVM v);
 
 // Reads one line from standard input after flushing standard output.
-// Returns false when input has ended and nothing was read.
+// Returns false when input has ended and nothing was read. The end is not
+// remembered: a terminal can be read again, a pipe or file meets it again.
 bool readLine(std::string &line);
+
+// Clears the end-of-input state of standard input.
+void forgetEndOfInput();
 
 #endif

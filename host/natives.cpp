@@ -21,6 +21,7 @@ SQInteger pausefunc(HSQUIRRELVM v) {
     std::cout << "\n\nPress ENTER to continue..." << std::flush;
     std::fflush(stdout);
     std::cin.ignore(2147483647, '\n');
+    if (!std::cin) forgetEndOfInput();
     return 0;
 }
 

@@ -16,6 +16,7 @@ import difflib
 import fnmatch
 import os
 import re
+import shlex
 import signal
 import subprocess
 import sys
@@ -202,6 +203,14 @@ def check(case, opts):
     return False, "\n".join(report)
 
 
+def emulator_words(values):
+    """The words of the --emulator values; a value naming an existing file stays one word."""
+    words = []
+    for value in values:
+        words += [value] if os.path.exists(value) else shlex.split(value)
+    return words
+
+
 def parse_args(argv):
     here = os.path.dirname(os.path.abspath(__file__))
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
@@ -210,8 +219,9 @@ def parse_args(argv):
                    help="cases to run: globs or substrings of AREA/NAME (default: all)")
     p.add_argument("--cases", default=os.path.join(here, "cases"), help="folder of the case areas")
     p.add_argument("--flavor", choices=sorted(TRAILERS), help="driver framing (default: from the program name)")
-    p.add_argument("--emulator", action="append", default=[], metavar="ARG",
-                   help="one word of a command that runs the program (repeat for each word)")
+    p.add_argument("--emulator", action="append", default=[], metavar="CMD",
+                   help="a command prefix that runs the program, split like a shell command line "
+                        "('qemu-arm -L /usr/arm-linux-gnueabihf'); may be repeated, each adding words")
     p.add_argument("--windows", action="store_true",
                    help="Windows build: CR LF line ends, CLS instead of the ANSI sequence")
     p.add_argument("--skip", action="append", default=[], metavar="PATTERN",
@@ -232,7 +242,7 @@ def parse_args(argv):
         opts.flavor = "corvane-arm" if "corvane-arm" in base else "corvane"
     if not opts.windows and program.lower().endswith(".exe"):
         opts.windows = True
-    opts.command = opts.emulator + [program]
+    opts.command = emulator_words(opts.emulator) + [program]
     return opts
 
 

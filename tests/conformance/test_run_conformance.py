@@ -6,6 +6,7 @@ one in one way only.
 """
 
 import os
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -96,6 +97,15 @@ class RunnerVerdicts(unittest.TestCase):
         text = self.run_fake(100, body, []).stdout.decode()
         self.assertIn("-hello\n+help\n", text)
         self.assertIn("end\\ (no newline)", text)
+
+    def test_emulator_with_its_own_options_as_one_value(self):
+        prog = os.path.join(self.tmp.name, "fake_options")
+        with open(prog, "w") as f:
+            f.write(FAKE.format(body=f'assert sys.flags.ignore_environment; out.write(b"{CLEAR}" + case + b"{PROMPT}")'))
+        cmd = [sys.executable, RUNNER, "--cases", os.path.join(self.tmp.name, "cases"),
+               "--emulator", shlex.quote(sys.executable) + " -E", prog]
+        res = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+        self.assertIn("1/1 passed", res.stdout.decode(errors="replace"))
 
     def test_skips_are_counted_apart(self):
         body = f'out.write(b"{CLEAR}" + case + b"{PROMPT}")'

@@ -45,6 +45,14 @@ RANDOM_BOUNDS = (
     + "randFloat: bad bound\n" * 4)
 
 
+MENU = "=== Shopping list ===\n{}\n[a]dd  [r]emove  [q]uit\n> "
+
+
+def guess_ends(text):
+    return re.fullmatch(r"(Too low\.|Too high\.)\nGuess 2 of 7: \nGiving up\? It was \d+\. Bye!\n"
+                        + re.escape(AFTER), text) is not None or text.startswith("Right!")
+
+
 def random_line(text):
     return re.fullmatch(r"[0-5] [0-5] [0-5] (10|[1-9](\.\d+)?)" + re.escape(AFTER), text) is not None
 
@@ -135,6 +143,24 @@ CASES = [
          [Out(CLEAR + "Name? "), Eof(),
           Out("Hello, ! (0)\n\n\nPress ENTER to continue...Next? string []" + AFTER + "\n")],
          args=["greet.nut"]),
+    # The examples end on an empty answer or the end of input.
+    Case("example guess gives up at the end of input",
+         [Out(P), In("examples/guess"), Out("\n" + not_nut("examples/guess") + CLEAR
+                                             + "I am thinking of a number from 1 to 100. (Empty answer: give up.)\n"
+                                             "Guess 1 of 7: "),
+          In("0"), Out("Too low.\nGuess 2 of 7: "), In("abc"), Out('"abc" is not a number.\nGuess 2 of 7: '),
+          In("1000"), Out("Too high.\nGuess 3 of 7: "), In(""), Capture(AFTER)] + quit_()),
+    Case("example guess as piped in the README ends by itself",
+         [Out(P), In("examples/guess"), In("50"), Eof(),
+          Out("\n" + not_nut("examples/guess") + CLEAR
+              + "I am thinking of a number from 1 to 100. (Empty answer: give up.)\nGuess 1 of 7: "),
+          Capture(AFTER, guess_ends), Out("\n")]),
+    Case("example menu: add, remove, quit on end of input",
+         [Out(CLEAR + CLEAR + MENU.format("(empty)\n")), In("a"), Out("Item: "), In("milk"),
+          Out(CLEAR + MENU.format("1. milk\n")), In("r"), Out("Number to remove: "), In("7"),
+          Out("No such item.\n\nPress ENTER to continue..."), In(""),
+          Out(CLEAR + MENU.format("1. milk\n")), Eof(), Out("Bye!" + AFTER + "\n")],
+         args=["examples/menu.nut"]),
     Case("random natives: ranges and odd bounds", [Out(CLEAR + RANDOM_BOUNDS + AFTER)] + quit_(),
          args=["random_bounds.nut"]),
     Case("same random numbers on every run of the program",

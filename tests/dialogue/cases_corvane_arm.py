@@ -60,6 +60,10 @@ CASES = [
         Out(CLEAR + "Name? "), In("Bo"), Out("Hello, Bo! (2)\n\n\nPress ENTER to continue..."), In(""),
         Out("Next? "), In("x y"), Out("string [x y]" + AGAIN), no()], args=["greet.nut"]),
 
+    Case("example menu quits on an empty choice", [
+        Out(CLEAR + CLEAR + "=== Shopping list ===\n(empty)\n\n[a]dd  [r]emove  [q]uit\n> "), In(""),
+        Out("Bye!" + AGAIN), no()], args=["examples/menu.nut"]),
+
     # End of input ends the program quietly wherever it waits.
     Case("end of input at the file name", [Out(ASK), Eof()]),
     Case("end of input at run again", [run("hello"), Eof()], args=["hello.nut"]),

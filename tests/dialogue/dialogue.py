@@ -21,6 +21,7 @@ from dataclasses import dataclass, field
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "fixtures")
+EXAMPLES = os.path.join(HERE, "..", "..", "examples")
 
 # Stands for the console clearing inside expected output.
 CLEAR = "\x00CLEAR\x00"
@@ -190,6 +191,7 @@ def make_workdir():
     root = tempfile.mkdtemp(prefix="corvane-dialogue-")
     work = os.path.join(root, "w")
     shutil.copytree(FIXTURES, work)
+    shutil.copytree(EXAMPLES, os.path.join(work, "examples"))
     os.mkdir(os.path.join(work, "folder"))
     return root, work
 
