@@ -1,6 +1,6 @@
-// array.sort([cmp]): a stable merge sort. It works on a private copy of the elements so a
-// comparator that changes the array (or answers inconsistently) cannot break it; the result
-// replaces the contents only when every comparison succeeded.
+// array.sort([cmp]): an in-place heap sort. The children of index r are 2r and 2r + 1 (index 0
+// is its own first child), and the comparator is called in a fixed sequence, so ties end up
+// where they always do and a comparator that prints or counts sees the same calls every time.
 #include "baselib/base_helpers.h"
 
 #include <utility>
@@ -36,57 +36,33 @@ struct Comparer {
     }
 };
 
-constexpr size_t kRun = 12;
-
-// Stable insertion sort of a[lo, hi).
-bool insertion_sort(Comparer &c, std::vector<SQObjectPtr> &a, size_t lo, size_t hi) {
-    for (size_t i = lo + 1; i < hi; i++) {
-        size_t j = i;
-        while (j > lo) {
-            SQInteger r;
-            if (!c.compare(a[j - 1], a[j], r)) return false;
-            if (r <= 0) break;
-            std::swap(a[j - 1], a[j]);
-            j--;
-        }
-    }
+// A comparator may shrink the array; the sort then stops instead of reading past its end.
+bool shrunk(Comparer &c, SQArray *arr, SQInteger n) {
+    if (arr->Size() >= n) return false;
+    c.v->Raise_Error("array resized during sort");
     return true;
 }
 
-// Merges src[lo, mid) and src[mid, hi) into dst[lo, hi); ties keep the left element first.
-bool merge(Comparer &c, std::vector<SQObjectPtr> &src, std::vector<SQObjectPtr> &dst, size_t lo, size_t mid,
-           size_t hi) {
-    size_t i = lo, j = mid, k = lo;
-    while (i < mid && j < hi) {
-        SQInteger r;
-        if (!c.compare(src[i], src[j], r)) return false;
-        if (r <= 0) dst[k++] = std::move(src[i++]);
-        else dst[k++] = std::move(src[j++]);
-    }
-    while (i < mid) dst[k++] = std::move(src[i++]);
-    while (j < hi) dst[k++] = std::move(src[j++]);
-    return true;
-}
-
-bool merge_sort(Comparer &c, std::vector<SQObjectPtr> &a) {
-    size_t n = a.size();
-    for (size_t lo = 0; lo < n; lo += kRun)
-        if (!insertion_sort(c, a, lo, lo + kRun < n ? lo + kRun : n)) return false;
-    if (n <= kRun) return true;
-    std::vector<SQObjectPtr> tmp(n);
-    std::vector<SQObjectPtr> *src = &a, *dst = &tmp;
-    for (size_t width = kRun; width < n; width *= 2) {
-        for (size_t lo = 0; lo < n; lo += 2 * width) {
-            size_t mid = lo + width < n ? lo + width : n;
-            size_t hi = lo + 2 * width < n ? lo + 2 * width : n;
-            if (!merge(c, *src, *dst, lo, mid, hi)) {
-                // Keep every element alive in `a` for the caller to discard.
-                return false;
-            }
+// Sifts x[root] down the heap that ends at bottom. False on a script error.
+bool sift_down(Comparer &c, SQArray *arr, SQInteger n, SQInteger root, SQInteger bottom) {
+    std::vector<SQObjectPtr> &x = arr->_values;
+    while (root * 2 <= bottom) {
+        SQInteger child, r;
+        if (root * 2 == bottom) {
+            child = root * 2;
+        } else {
+            if (!c.compare(x[(size_t)root * 2], x[(size_t)root * 2 + 1], r) || shrunk(c, arr, n)) return false;
+            child = r > 0 ? root * 2 : root * 2 + 1;
         }
-        std::swap(src, dst);
+        if (!c.compare(x[(size_t)root], x[(size_t)child], r) || shrunk(c, arr, n)) return false;
+        if (r >= 0) return true;
+        if (child == root) {
+            c.v->Raise_Error("inconsistent compare function");
+            return false;
+        }
+        std::swap(x[(size_t)root], x[(size_t)child]);
+        root = child;
     }
-    if (src != &a) a.swap(*src);
     return true;
 }
 
@@ -96,9 +72,14 @@ SQInteger sqb_array_sort(HSQUIRRELVM v) {
     SQObjectPtr self(stack_get(v, 1));
     Comparer c{v, SQObjectPtr(), v->_roottable};
     if (sq_gettop(v) > 1) c.func = stack_get(v, 2);
-    std::vector<SQObjectPtr> work(_array(self)->_values);
-    if (work.size() < 2) return 0;
-    if (!merge_sort(c, work)) return SQ_ERROR;
-    _array(self)->_values.swap(work);
+    SQArray *arr = _array(self);
+    SQInteger n = arr->Size();
+    if (n < 2) return 0;
+    for (SQInteger i = n / 2; i >= 0; i--)
+        if (!sift_down(c, arr, n, i, n - 1)) return SQ_ERROR;
+    for (SQInteger i = n - 1; i >= 1; i--) {
+        std::swap(arr->_values[0], arr->_values[(size_t)i]);
+        if (!sift_down(c, arr, n, 0, i - 1)) return SQ_ERROR;
+    }
     return 0;
 }

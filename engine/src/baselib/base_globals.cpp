@@ -145,8 +145,8 @@ void sq_base_register(HSQUIRRELVM v) {
     SQTable *root = _table(v->_roottable);
     for (const SQRegFunction *f = base_funcs; f->name; f++)
         root->NewSlot(SQObjectPtr(ss->Str(f->name)), SQObjectPtr(sqb_make_native(ss, *f)));
-    root->NewSlot(SQObjectPtr(ss->Str("_version_")), SQObjectPtr(ss->Str(SQUIRREL_VERSION)));
     root->NewSlot(SQObjectPtr(ss->Str("_versionnumber_")), SQObjectPtr((SQInteger)SQUIRREL_VERSION_NUMBER));
+    root->NewSlot(SQObjectPtr(ss->Str("_version_")), SQObjectPtr(ss->Str(SQUIRREL_VERSION)));
     root->NewSlot(SQObjectPtr(ss->Str("_charsize_")), SQObjectPtr((SQInteger)sizeof(SQChar)));
     root->NewSlot(SQObjectPtr(ss->Str("_intsize_")), SQObjectPtr((SQInteger)sizeof(SQInteger)));
     root->NewSlot(SQObjectPtr(ss->Str("_floatsize_")), SQObjectPtr((SQInteger)sizeof(SQFloat)));

@@ -223,6 +223,11 @@ SQHash sq_hashstring(const SQChar *s, size_t len);
 // Tables: hash maps from any non-null value to a value, with an optional delegate table.
 // Keys compare by type and value (1, 1.0, true and "1" are four keys; objects by identity).
 // Get, GetStr and Next(false, ...) yield the referent of a stored weak reference (sq_realval).
+//
+// The slots form a power-of-two array; keys whose main slots collide are chained through slots
+// of the same array, and a free cursor hands out the slots for chained keys from the top down.
+// The placement rules fix the order foreach sees (table.cpp). A table whose chains grow long
+// also keeps a side index (SQTableIndex) so that lookups do not walk them.
 
 // The hash a table uses for a key (sq_gethash reports it).
 SQHash sq_hashkey(const SQObject &key);
@@ -235,16 +240,22 @@ struct SQDelegable : SQCollectable {
     virtual bool GetMetaMethod(SQVM *v, SQMetaMethod mm, SQObjectPtr &res);
 };
 
+struct SQTableIndex;
+
 struct SQTable final : SQDelegable {
     struct Node {
         SQObjectPtr key;
         SQObjectPtr val;
         Node *next;
     };
+    // Walks longer than this make the table build its side index.
+    static constexpr int kLongChain = 16;
+
     Node *_nodes = nullptr;
-    Node *_firstfree = nullptr;
+    Node *_firstfree = nullptr;  // the free cursor
     SQInteger _numofnodes = 0;
     SQInteger _usednodes = 0;
+    SQTableIndex *_index = nullptr;  // owned; only for tables with long chains
 
     static SQTable *Create(SQSharedState *ss, SQInteger ninitialsize);
     ~SQTable() override;
@@ -258,12 +269,14 @@ struct SQTable final : SQDelegable {
     // The stored value for an interned string key, or nullptr; no copy, and a stored weak
     // reference is returned as such.
     SQObjectPtr *FindStr(const SQString *key) {
+        if (_index) return FindStrLong(key, nullptr);
         Node *n = &_nodes[key->_hash & (SQHash)(_numofnodes - 1)];
-        do {
+        for (int steps = kLongChain;;) {
             if (n->key._unVal.pString == key && n->key._type == OT_STRING) return &n->val;
             n = n->next;
-        } while (n);
-        return nullptr;
+            if (!n) return nullptr;
+            if (--steps == 0) return FindStrLong(key, n);
+        }
     }
     // Fast lookup for interned string keys.
     bool GetStr(const SQString *key, SQObjectPtr &val) {
@@ -282,6 +295,12 @@ struct SQTable final : SQDelegable {
     SQInteger Next(bool getweakrefs, const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjectPtr &outval);
     SQInteger CountUsed() const { return _usednodes; }
     void Clear();
+
+    // True when there is no side index or it agrees with the slots (every key found at its
+    // slot, every predecessor right). For tests.
+    bool IndexIsConsistent();
+    // FindStr past a long walk (from, when not null, where the walk stopped) or through the index.
+    SQObjectPtr *FindStrLong(const SQString *key, Node *from);
 };
 
 // ---------------------------------------------------------------------------------------------

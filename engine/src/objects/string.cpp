@@ -4,30 +4,39 @@
 #include <cstdint>
 #include <cstdlib>
 
+// The hash tables use for a string key: the length, then one round per sampled byte. Strings
+// below 64 bytes give every byte; longer ones their first len / step bytes, so the cost is bounded.
+// A byte counts as the platform's plain char widened to 16 bits: bytes above 0x7F differ between
+// targets where char is signed and where it is not.
+SQHash sq_hashstring(const SQChar *s, size_t len) {
+    SQHash h = (SQHash)len;
+    size_t step = (len >> 5) | 1;
+    for (size_t l = len; l >= step; l -= step) h ^= (h << 5) + (h >> 2) + (SQHash)(unsigned short)(char)*s++;
+    return h;
+}
+
 namespace {
-inline uint64_t load64(const unsigned char *p) { uint64_t v; std::memcpy(&v, p, 8); return v; }
 inline uint64_t mix(uint64_t h) {
     h ^= h >> 33; h *= 0xff51afd7ed558ccdULL;
     h ^= h >> 33; h *= 0xc4ceb9fe1a85ec53ULL;
     h ^= h >> 33;
     return h;
 }
+constexpr size_t kSampled = 64;  // from this length on, the table hash skips bytes
+constexpr size_t kExtra = 48;    // bytes the intern table samples besides
 }
 
-// Everything but the last byte is mixed thoroughly; the last byte is added as is, so keys that
-// differ only there ("k120", "k121", ...) land in neighbouring slots: built and read in order,
-// they share cache lines.
-SQHash sq_hashstring(const SQChar *s, size_t len) {
-    if (len == 0) return 0;
+// The slot hash of the intern table: the table hash, and for long strings also bytes spread over
+// the whole text and the last ones, so that long strings with a common start do not all share a
+// chain. Bounded work, like the table hash.
+static SQUnsignedInteger InternHash(SQHash h, const SQChar *s, size_t len) {
+    if (len < kSampled) return (SQUnsignedInteger)h;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
-    size_t n = len - 1;
-    uint64_t h = 0x9e3779b97f4a7c15ULL ^ (len * 0x100000001b3ULL);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) h = (h ^ mix(load64(p + i))) * 0x9fb21c651e98df25ULL;
-    uint64_t tail = 0;
-    for (size_t k = 0; i < n; i++, k += 8) tail |= uint64_t(p[i]) << k;
-    h = mix(h ^ tail ^ (tail >> 29));
-    return (SQHash)(h + p[n]);
+    uint64_t x = h;
+    size_t stride = len / kExtra;
+    for (size_t i = 0; i < kExtra; i++) x = (x ^ p[i * stride + stride / 2]) * 0x100000001b3ULL;
+    for (size_t i = len - 16; i < len; i++) x = (x ^ p[i]) * 0x100000001b3ULL;
+    return (SQUnsignedInteger)mix(x);
 }
 
 SQString *SQString::Create(SQSharedState *ss, const SQChar *s, SQInteger len) {
@@ -77,7 +86,7 @@ void SQStringTable::Resize(SQUnsignedInteger size) {
         SQString *s = _strings[i];
         while (s) {
             SQString *nx = s->_next;
-            SQUnsignedInteger h = s->_hash & (size - 1);
+            SQUnsignedInteger h = InternHash(s->_hash, s->_val, (size_t)s->_len) & (size - 1);
             s->_next = ns[h];
             ns[h] = s;
             s = nx;
@@ -92,7 +101,7 @@ SQString *SQStringTable::Add(SQSharedState *ss, const SQChar *s, SQInteger len) 
     if (len < 0) len = (SQInteger)std::strlen(s);
     if (len > SQ_MAX_STRING_LEN) sq_throw_oom();
     SQHash h = sq_hashstring(s, (size_t)len);
-    SQUnsignedInteger slot = h & (_numofslots - 1);
+    SQUnsignedInteger slot = InternHash(h, s, (size_t)len) & (_numofslots - 1);
     for (SQString *p = _strings[slot]; p; p = p->_next)
         if (p->_hash == h && p->_len == len && std::memcmp(p->_val, s, (size_t)len) == 0) return p;
     void *mem = std::malloc(sizeof(SQString) + (size_t)len);
@@ -112,7 +121,7 @@ SQString *SQStringTable::Add(SQSharedState *ss, const SQChar *s, SQInteger len) 
 }
 
 void SQStringTable::Remove(SQString *s) {
-    SQString **pp = &_strings[s->_hash & (_numofslots - 1)];
+    SQString **pp = &_strings[InternHash(s->_hash, s->_val, (size_t)s->_len) & (_numofslots - 1)];
     while (*pp) {
         if (*pp == s) { *pp = s->_next; _slotused--; return; }
         pp = &(*pp)->_next;

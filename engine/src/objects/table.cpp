@@ -1,38 +1,53 @@
-// Tables: a power-of-two array of nodes; keys that collide are chained through nodes of the same
-// array (a key always sits in, or is reachable from, the node its hash selects). A removed slot
-// becomes a tombstone (null key marked 1) that stays in its chain until the next rebuild; a new
-// key whose own node is a tombstone reuses it.
+// Tables: a power-of-two array of slots. A key's main slot is its hash masked by the size; keys
+// whose main slots collide are chained through other slots of the array, handed out by a free
+// cursor that runs from the last slot down. The placement rules below decide the order in which
+// foreach visits the keys, so they are kept exactly:
+// - a new key takes its main slot when that is empty (the slot's link is kept);
+// - otherwise the slot at the cursor (f) is taken: when the occupant of the main slot (m) is a
+//   guest from another chain and m lies above f, the occupant moves to f and the new key takes
+//   m; else the new key goes to f, linked right after m;
+// - the cursor then moves down past every slot that has a key or a link; when it runs off the
+//   bottom, the table is rebuilt (Rehash);
+// - a delete clears the key and value but keeps the link, then may shrink the table.
+// Integers hash as themselves, so regular keys (multiples of 1024, say) share a few main slots
+// and their chains grow long. A table whose walks get long builds a side index (SQTableIndex):
+// a map from key to slot with a strong hash, and each slot's predecessor in its chain. The index
+// only speeds up finding; the placement is the same with it or without it.
 #include "objects/sharedstate.h"
 
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
 constexpr SQInteger kMinNodes = 4;
+// Tables below this size never need the index: a walk of the whole array is short.
+constexpr SQInteger kMinIndexedNodes = 64;
+// Tables above this size are refused (slot numbers fit in 32 bits).
+constexpr SQInteger kMaxNodes = SQInteger(1) << ((sizeof(void *) == 8) ? 30 : 26);
 
-inline uint64_t Mix64(uint64_t h) {
-    h ^= h >> 33; h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33; h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
+// A float key's hash: the value truncated toward zero, as the platform's conversion does it for
+// values out of range (x86 yields the lowest integer; ARM saturates and maps NaN to 0).
+inline SQInteger FloatKeyInt(SQFloat f) {
+    constexpr double lo = -(double)(SQUnsignedInteger(1) << (sizeof(SQInteger) * 8 - 1));
+    double d = f;
+    if (d >= lo && d < -lo) return (SQInteger)d;
+#if defined(__arm__) || defined(__aarch64__) || defined(_M_ARM) || defined(_M_ARM64)
+    if (std::isnan(d)) return 0;
+    return d < 0 ? (SQInteger)(SQUnsignedInteger(1) << (sizeof(SQInteger) * 8 - 1))
+                 : (SQInteger)((SQUnsignedInteger(1) << (sizeof(SQInteger) * 8 - 1)) - 1);
+#else
+    return (SQInteger)(SQUnsignedInteger(1) << (sizeof(SQInteger) * 8 - 1));
+#endif
 }
 
 inline SQHash HashKey(const SQObject &k) {
     switch (sqtype(k)) {
     case OT_STRING: return _string(k)->_hash;
-    case OT_INTEGER: case OT_BOOL: {
-        // Integers in one block of 1024 keep their low bits (nearby nodes); the bits above are
-        // mixed in so that multiples of a power of two do not share a chain.
-        uint64_t u = (uint64_t)(int64_t)_integer(k);
-        return (SQHash)(u ^ Mix64(u >> 10));
-    }
-    case OT_FLOAT: {
-        SQFloat f = _float(k);
-        if (f == 0) return 0;  // -0.0 and 0.0 are one key
-        uint32_t bits; std::memcpy(&bits, &f, sizeof bits);
-        return (SQHash)Mix64(bits);
-    }
-    default: return (SQHash)Mix64((uint64_t)(uintptr_t)_refcounted(k));
+    case OT_INTEGER: case OT_BOOL: return (SQHash)(SQUnsignedInteger)_integer(k);
+    case OT_FLOAT: return (SQHash)(SQUnsignedInteger)FloatKeyInt(_float(k));
+    default: return (SQHash)(uintptr_t)_refcounted(k);
     }
 }
 
@@ -45,16 +60,227 @@ inline bool KeyEq(const SQObject &a, const SQObject &b) {
     }
 }
 
-inline bool IsEmpty(const SQTable::Node &n) { return sqtype(n.key) == OT_NULL && _integer(n.key) == 0; }
-inline bool IsTomb(const SQTable::Node &n) { return sqtype(n.key) == OT_NULL && _integer(n.key) != 0; }
+inline bool IsFree(const SQTable::Node &n) { return sqtype(n.key) == OT_NULL && !n.next; }
+
+inline uint64_t Mix64(uint64_t h) {
+    h ^= h >> 33; h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33; h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 33;
+    return h;
+}
+
+// The index's own hash: every bit of the key counts (equal floats, 0.0 and -0.0, agree).
+inline uint64_t StrongHash(const SQObject &k) {
+    uint64_t raw;
+    switch (sqtype(k)) {
+    case OT_INTEGER: case OT_BOOL: raw = (uint64_t)(SQUnsignedInteger)_integer(k); break;
+    case OT_FLOAT: {
+        SQFloat f = _float(k);
+        uint32_t bits = 0;
+        if (f != 0) std::memcpy(&bits, &f, sizeof bits);
+        raw = bits;
+        break;
+    }
+    default: raw = (uint64_t)(uintptr_t)_refcounted(k); break;
+    }
+    return Mix64(raw ^ ((uint64_t)sqtype(k) << 40));
+}
 
 SQInteger PowerOfTwoAtLeast(SQInteger n) {
     SQInteger s = kMinNodes;
     while (s < n) {
-        if (s > SQ_MAX_ARRAY_SIZE) sq_throw_oom();
+        if (s >= kMaxNodes) sq_throw_oom();
         s <<= 1;
     }
     return s;
+}
+
+}  // namespace
+
+// Slot numbers are stored plus one; 0 marks an empty map cell or a slot without predecessor.
+struct SQTableIndex {
+    std::vector<uint32_t> map;   // open addressing, linear probing; size a power of two
+    std::vector<uint32_t> prev;  // per slot: the slot whose link points at it
+    uint64_t mask = 0;
+};
+
+namespace {
+
+using Node = SQTable::Node;
+
+inline uint32_t Slot(const SQTable *t, const Node *n) { return (uint32_t)(n - t->_nodes); }
+
+// Points a's link at b, keeping the predecessors current.
+inline void Link(SQTable *t, Node *a, Node *b) {
+    if (SQTableIndex *ix = t->_index) {
+        if (a->next) ix->prev[Slot(t, a->next)] = 0;
+        if (b) ix->prev[Slot(t, b)] = Slot(t, a) + 1;
+    }
+    a->next = b;
+}
+
+void IndexAdd(SQTable *t, const Node *n) {
+    SQTableIndex *ix = t->_index;
+    uint64_t i = StrongHash(n->key) & ix->mask;
+    while (ix->map[i]) i = (i + 1) & ix->mask;
+    ix->map[i] = Slot(t, n) + 1;
+}
+
+// The map cell that refers to slot n (its key must be in the index).
+uint64_t IndexCell(SQTable *t, const Node *n) {
+    SQTableIndex *ix = t->_index;
+    uint32_t want = Slot(t, n) + 1;
+    uint64_t i = StrongHash(n->key) & ix->mask;
+    while (ix->map[i] != want) i = (i + 1) & ix->mask;
+    return i;
+}
+
+void IndexRemove(SQTable *t, const Node *n) {
+    SQTableIndex *ix = t->_index;
+    uint64_t hole = IndexCell(t, n);
+    // Backward-shift deletion: pull up every later entry of the run that may fill the hole.
+    for (uint64_t j = (hole + 1) & ix->mask; ix->map[j]; j = (j + 1) & ix->mask) {
+        uint64_t home = StrongHash(t->_nodes[ix->map[j] - 1].key) & ix->mask;
+        if (((j - home) & ix->mask) >= ((j - hole) & ix->mask)) {
+            ix->map[hole] = ix->map[j];
+            hole = j;
+        }
+    }
+    ix->map[hole] = 0;
+}
+
+Node *IndexFind(SQTable *t, const SQObject &key) {
+    SQTableIndex *ix = t->_index;
+    for (uint64_t i = StrongHash(key) & ix->mask; ix->map[i]; i = (i + 1) & ix->mask) {
+        Node *n = &t->_nodes[ix->map[i] - 1];
+        if (KeyEq(n->key, key)) return n;
+    }
+    return nullptr;
+}
+
+// Builds the index from the slots as they are. Without memory the table simply goes on walking.
+bool BuildIndex(SQTable *t) {
+    if (t->_index) return true;
+    if (t->_numofnodes < kMinIndexedNodes) return false;
+    SQTableIndex *ix;
+    try {
+        ix = new SQTableIndex();
+        ix->map.assign((size_t)t->_numofnodes * 2, 0);
+        ix->prev.assign((size_t)t->_numofnodes, 0);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    ix->mask = (uint64_t)t->_numofnodes * 2 - 1;
+    t->_index = ix;
+    for (SQInteger i = 0; i < t->_numofnodes; i++) {
+        Node *n = &t->_nodes[i];
+        if (n->next) ix->prev[Slot(t, n->next)] = (uint32_t)i + 1;
+        if (sqtype(n->key) != OT_NULL) IndexAdd(t, n);
+    }
+    return true;
+}
+
+void DropIndex(SQTable *t) {
+    delete t->_index;
+    t->_index = nullptr;
+}
+
+Node *FindNode(SQTable *t, const SQObject &key) {
+    if (t->_index) return IndexFind(t, key);
+    Node *n = &t->_nodes[HashKey(key) & (SQHash)(t->_numofnodes - 1)];
+    for (int steps = SQTable::kLongChain;;) {
+        if (KeyEq(n->key, key)) return n;
+        n = n->next;
+        if (!n) return nullptr;
+        if (--steps == 0 && BuildIndex(t)) return IndexFind(t, key);
+    }
+}
+
+// The slot whose link points at target, walking the chain from `from` (which reaches it).
+Node *Predecessor(SQTable *t, Node *from, Node *target) {
+    if (t->_index) return &t->_nodes[t->_index->prev[Slot(t, target)] - 1];
+    int steps = SQTable::kLongChain;
+    while (from->next != target) {
+        from = from->next;
+        if (--steps == 0 && BuildIndex(t)) return &t->_nodes[t->_index->prev[Slot(t, target)] - 1];
+    }
+    return from;
+}
+
+void Rehash(SQTable *t, bool force);
+
+// Places a key known to be absent. Both objects are copied in; the caller's stay untouched.
+void Insert(SQTable *t, const SQObject &key, const SQObject &val) {
+    SQHash mask = (SQHash)(t->_numofnodes - 1);
+    Node *mp = &t->_nodes[HashKey(key) & mask];
+    if (sqtype(mp->key) != OT_NULL) {
+        // Only an earlier failed rebuild leaves the cursor on a taken slot.
+        if (!IsFree(*t->_firstfree)) {
+            Rehash(t, true);
+            Insert(t, key, val);
+            return;
+        }
+        Node *f = t->_firstfree;
+        Node *othern = &t->_nodes[HashKey(mp->key) & mask];
+        Node *mnext = mp->next;
+        if (mp > f && othern != mp) {
+            // The occupant is a guest from another chain: it moves to f, the new key takes mp.
+            Node *pred = Predecessor(t, othern, mp);  // may build the index
+            uint64_t cell = t->_index ? IndexCell(t, mp) : 0;
+            Link(t, mp, nullptr);
+            Link(t, pred, f);
+            Link(t, f, mnext);
+            f->key = std::move(mp->key);
+            f->val = std::move(mp->val);
+            if (t->_index) t->_index->map[cell] = Slot(t, f) + 1;
+        } else {
+            Link(t, mp, f);
+            Link(t, f, mnext);
+            mp = f;
+        }
+    }
+    mp->key = key;
+    mp->val = val;
+    if (t->_index) IndexAdd(t, mp);
+    for (;;) {
+        if (IsFree(*t->_firstfree)) { t->_usednodes++; return; }
+        if (t->_firstfree == t->_nodes) break;
+        --t->_firstfree;
+    }
+    // Out of free slots: the rebuild places every key, this one included.
+    try {
+        Rehash(t, true);
+    } catch (const std::bad_alloc &) {
+        t->_usednodes++;  // the key stays; the next insertion retries the rebuild
+    }
+}
+
+Node *AllocNodes(SQInteger n) {
+    Node *nodes = new Node[(size_t)n];
+    for (SQInteger i = 0; i < n; i++) nodes[i].next = nullptr;
+    return nodes;
+}
+
+// Resizes after a delete (force false) or when the slots ran out (force true): doubles when three
+// quarters are in use, halves when a quarter or less is, else rebuilds in place only if forced.
+// Keys go into the fresh array in the old array's slot order.
+void Rehash(SQTable *t, bool force) {
+    SQInteger oldsize = t->_numofnodes, used = t->_usednodes, newsize;
+    if (used >= oldsize - oldsize / 4) newsize = oldsize * 2;
+    else if (used <= oldsize / 4 && oldsize > kMinNodes) newsize = oldsize / 2;
+    else if (force) newsize = oldsize;
+    else return;
+    if (newsize > kMaxNodes) sq_throw_oom();
+    Node *nodes = AllocNodes(newsize);
+    Node *old = t->_nodes;
+    DropIndex(t);
+    t->_nodes = nodes;
+    t->_numofnodes = newsize;
+    t->_firstfree = nodes + newsize - 1;
+    t->_usednodes = 0;
+    for (SQInteger i = 0; i < oldsize; i++)
+        if (sqtype(old[i].key) != OT_NULL) Insert(t, old[i].key, old[i].val);
+    delete[] old;
 }
 
 }  // namespace
@@ -82,27 +308,22 @@ bool SQDelegable::GetMetaMethod(SQVM *, SQMetaMethod mm, SQObjectPtr &res) {
 
 // --- construction ----------------------------------------------------------------------------
 
-static SQTable::Node *AllocNodes(SQInteger n) {
-    SQTable::Node *nodes = new SQTable::Node[(size_t)n];
-    for (SQInteger i = 0; i < n; i++) nodes[i].next = nullptr;
-    return nodes;
-}
-
 SQTable *SQTable::Create(SQSharedState *ss, SQInteger ninitialsize) {
-    if (ninitialsize < 0 || ninitialsize > SQ_MAX_ARRAY_SIZE) sq_throw_oom();
+    if (ninitialsize < 0 || ninitialsize > kMaxNodes) sq_throw_oom();
     SQInteger n = PowerOfTwoAtLeast(ninitialsize);
     Node *nodes = AllocNodes(n);
     SQTable *t;
     try { t = new SQTable(); } catch (...) { delete[] nodes; throw; }
     t->_nodes = nodes;
     t->_numofnodes = n;
-    t->_firstfree = nodes + n;
+    t->_firstfree = nodes + n - 1;
     t->AddToChain(ss);
     return t;
 }
 
 SQTable::~SQTable() {
     SetDelegate(nullptr);
+    DropIndex(this);
     delete[] _nodes;
 }
 
@@ -123,12 +344,17 @@ void SQTable::Finalize() {
 
 // --- lookup ----------------------------------------------------------------------------------
 
-static inline SQTable::Node *FindNode(SQTable *t, const SQObject &key) {
-    SQTable::Node *n = &t->_nodes[HashKey(key) & (SQHash)(t->_numofnodes - 1)];
-    do {
-        if (KeyEq(n->key, key)) return n;
-        n = n->next;
-    } while (n);
+SQObjectPtr *SQTable::FindStrLong(const SQString *key, Node *from) {
+    SQObject k;
+    k._type = OT_STRING;
+    k._unVal.pUserPointer = nullptr;
+    k._unVal.pString = const_cast<SQString *>(key);
+    if (_index || BuildIndex(this)) {
+        Node *n = IndexFind(this, k);
+        return n ? &n->val : nullptr;
+    }
+    for (Node *n = from; n; n = n->next)
+        if (n->key._unVal.pString == key && n->key._type == OT_STRING) return &n->val;
     return nullptr;
 }
 
@@ -156,94 +382,54 @@ bool SQTable::Set(const SQObjectPtr &key, const SQObjectPtr &val) {
     return true;
 }
 
-// --- insertion -------------------------------------------------------------------------------
-
-static SQTable::Node *GetFreeNode(SQTable *t) {
-    while (t->_firstfree > t->_nodes) {
-        --t->_firstfree;
-        if (IsEmpty(*t->_firstfree)) return t->_firstfree;
-    }
-    return nullptr;
-}
-
-// Places a key known to be absent; false when no free node is left (the caller rebuilds).
-static bool InsertNew(SQTable *t, const SQObjectPtr &key, const SQObjectPtr &val) {
-    SQHash mask = (SQHash)(t->_numofnodes - 1);
-    SQTable::Node *mp = &t->_nodes[HashKey(key) & mask];
-    if (IsTomb(*mp)) {
-        // Still linked in some chain: keep its link so that chain stays whole.
-        mp->key = key;
-        mp->val = val;
-        t->_usednodes++;
-        return true;
-    }
-    if (!IsEmpty(*mp)) {
-        SQTable::Node *f = GetFreeNode(t);
-        if (!f) return false;
-        SQTable::Node *othern = &t->_nodes[HashKey(mp->key) & mask];
-        if (othern != mp) {
-            // The occupant is a guest from another chain: move it out, take its node.
-            while (othern->next != mp) othern = othern->next;
-            othern->next = f;
-            f->key = std::move(mp->key);
-            f->val = std::move(mp->val);
-            f->next = mp->next;
-            mp->next = nullptr;
-        } else {
-            f->next = mp->next;
-            mp->next = f;
-            mp = f;
-        }
-    }
-    mp->key = key;
-    mp->val = val;
-    t->_usednodes++;
-    return true;
-}
-
-static void Rebuild(SQTable *t, SQInteger wanted) {
-    SQInteger n = PowerOfTwoAtLeast(wanted);
-    SQTable::Node *nodes = AllocNodes(n);
-    SQTable::Node *old = t->_nodes;
-    SQInteger oldn = t->_numofnodes;
-    t->_nodes = nodes;
-    t->_numofnodes = n;
-    t->_firstfree = nodes + n;
-    t->_usednodes = 0;
-    for (SQInteger i = 0; i < oldn; i++)
-        if (sqtype(old[i].key) != OT_NULL) InsertNew(t, old[i].key, old[i].val);
-    delete[] old;
-}
+// --- insertion and removal -------------------------------------------------------------------
 
 void SQTable::NewSlot(const SQObjectPtr &key, const SQObjectPtr &val) {
     if (sqtype(key) == OT_NULL) return;
     if (Node *n = FindNode(this, key)) { n->val = val; return; }
-    if (InsertNew(this, key, val)) return;
-    // Out of free nodes: rebuild with room to spare so that rebuilds stay rare.
-    SQInteger live = _usednodes + 1;
-    Rebuild(this, live + live / 2 + 1);
-    InsertNew(this, key, val);
+    Insert(this, key, val);
 }
 
 bool SQTable::Remove(const SQObjectPtr &key) {
     if (sqtype(key) == OT_NULL) return false;
     Node *n = FindNode(this, key);
     if (!n) return false;
-    n->val.Null();
-    n->key.Null();
-    _integer(n->key) = 1;  // tombstone
+    if (_index) IndexRemove(this, n);
+    // Freed after the table is consistent again: a release hook may look at it.
+    SQObjectPtr oldkey(std::move(n->key)), oldval(std::move(n->val));
     _usednodes--;
+    try { Rehash(this, false); } catch (const std::bad_alloc &) {}  // the old size still works
     return true;
 }
 
 void SQTable::Clear() {
+    DropIndex(this);
     for (SQInteger i = 0; i < _numofnodes; i++) {
         _nodes[i].key.Null();
         _nodes[i].val.Null();
         _nodes[i].next = nullptr;
     }
-    _firstfree = _nodes + _numofnodes;
+    _firstfree = _nodes + _numofnodes - 1;
     _usednodes = 0;
+}
+
+bool SQTable::IndexIsConsistent() {
+    if (!_index) return true;
+    SQInteger keys = 0, cells = 0;
+    for (uint32_t c : _index->map) cells += c != 0;
+    for (SQInteger i = 0; i < _numofnodes; i++) {
+        Node *n = &_nodes[i];
+        if (n->next && _index->prev[Slot(this, n->next)] != (uint32_t)i + 1) return false;
+        if (sqtype(n->key) != OT_NULL) {
+            keys++;
+            if (IndexFind(this, n->key) != n) return false;
+        }
+    }
+    for (SQInteger i = 0; i < _numofnodes; i++) {
+        uint32_t p = _index->prev[(size_t)i];
+        if (p && _nodes[p - 1].next != &_nodes[i]) return false;
+    }
+    return keys == cells && keys == _usednodes;
 }
 
 // --- iteration and copies --------------------------------------------------------------------
@@ -262,11 +448,13 @@ SQInteger SQTable::Next(bool getweakrefs, const SQObjectPtr &refpos, SQObjectPtr
     return -1;
 }
 
+// Same slot count, the keys inserted in the source's slot order.
 SQTable *SQTable::Clone() {
-    SQTable *nt = Create(_sharedstate, _usednodes);
+    SQTable *nt = Create(_sharedstate, _numofnodes);
     SQObjectPtr hold(nt);  // frees the copy if an insertion throws
+    if (_index) BuildIndex(nt);
     for (SQInteger i = 0; i < _numofnodes; i++)
-        if (sqtype(_nodes[i].key) != OT_NULL) nt->NewSlot(_nodes[i].key, _nodes[i].val);
+        if (sqtype(_nodes[i].key) != OT_NULL) Insert(nt, _nodes[i].key, _nodes[i].val);
     nt->SetDelegate(_delegate);
     nt->_uiRef++;
     hold.Null();
