@@ -58,10 +58,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "local d = { y = 1 }; local t = {}.setdelegate(d);\n"
                    "t.y = 2; print(d.y + \" \" + t.rawin(\"y\"));",
                    "2 false"},
-        LookupCase{"newslot_fires_even_for_an_existing_slot",
+        LookupCase{"newslot_skips_an_existing_slot",
                    "local t = { x = 1 }.setdelegate({ _newslot = function(k, v) { print(\"ns \" + k + \" \"); } });\n"
-                   "t.x <- 2; print(t.x);",
-                   "ns x 1"},
+                   "t.x <- 2; t.y <- 3; print(t.x + \" \" + t.rawin(\"y\"));",
+                   "ns y 2 false"},
+        LookupCase{"instance_newslot_and_delslot",
+                   "class C { x = 1; function _newslot(k, v) { ::print(\"ns \" + k + \" \"); }\n"
+                   "  function _delslot(k) { return \"del \" + k; } }\n"
+                   "local c = C(); c.x <- 5; c.z <- 6; print(c.x + \" \" + (delete c.x));",
+                   "ns x ns z 1 del x"},
         LookupCase{"delslot_result_is_the_value_of_delete",
                    "local t = { x = 1 }.setdelegate({ _delslot = function(k) { return \"gone \" + k; } });\n"
                    "print((delete t.x) + \" \" + (\"x\" in t));",

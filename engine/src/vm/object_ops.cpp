@@ -285,19 +285,12 @@ bool SQVM::NewSlot(const SQObjectPtr &self, const SQObjectPtr &key, const SQObje
     if (sqtype(key) == OT_NULL) { Raise_Error("null cannot be used as index"); return false; }
     switch (sqtype(self)) {
     case OT_TABLE: {
-        SQObjectPtr closure;
-        if (GetMetaMethodOf(self, MT_NEWSLOT, closure)) {
-            SQObjectPtr s(self), k(key), x(val), tmp;
-            Push(s);
-            Push(k);
-            Push(x);
-            _nmetamethodscall++;
-            bool ok = Call(closure, 3, _top - 3, tmp, SQFalse);
-            _nmetamethodscall--;
-            Pop(3);
-            return ok;
-        }
-        _table(self)->NewSlot(key, val);
+        // An existing own slot takes the value; only a new key goes to the delegate's _newslot.
+        if (_table(self)->Set(key, val)) return true;
+        bool found = false;
+        SQObjectPtr ignored;
+        if (!CallMM3(self, MT_NEWSLOT, key, val, ignored, found)) return false;
+        if (!found) _table(self)->NewSlot(key, val);
         return true;
     }
     case OT_CLASS:
@@ -307,9 +300,14 @@ bool SQVM::NewSlot(const SQObjectPtr &self, const SQObjectPtr &key, const SQObje
             return false;
         }
         return true;
-    case OT_INSTANCE:
+    case OT_INSTANCE: {
+        bool found = false;
+        SQObjectPtr ignored;
+        if (!CallMM3(self, MT_NEWSLOT, key, val, ignored, found)) return false;
+        if (found) return true;
         Raise_Error("class instances do not support the new slot operator");
         return false;
+    }
     default:
         Raise_Error("indexing %s with %s", sq_typename(self), sq_typename(key));
         return false;
