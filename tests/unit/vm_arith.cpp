@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"1 / 2.0", "0.5"},
         OpCase{"0.1 + 0.2 == 0.3", "true"},
         OpCase{"16777217.0 == 16777216.0", "true"},
-        OpCase{"1.5 & 1", "error: attempt to perform a bitwise op on a float"},
+        OpCase{"1.5 & 1", "error: bitwise op between 'float' and 'integer'"},
         OpCase{"1 | true", "error: bitwise op between 'integer' and 'bool'"},
         OpCase{"1 << 63", "-9223372036854775808", "-2147483648"},
         OpCase{"m1 >> 70", "-1"},

@@ -31,7 +31,7 @@ SQString *SQVM::PrintObjVal(const SQObjectPtr &o) {
     switch (sqtype(o)) {
     case OT_STRING: return _string(o);
     case OT_INTEGER: snprintf(buf, sizeof(buf), "%" PRId64, (int64_t)_integer(o)); break;
-    case OT_FLOAT: snprintf(buf, sizeof(buf), "%g", (double)_float(o)); break;
+    case OT_FLOAT: snprintf(buf, sizeof(buf), "%.14g", (double)_float(o)); break;
     default: return _sharedstate->Str(sq_typename(o));
     }
     return _sharedstate->Str(buf);
@@ -55,12 +55,8 @@ bool SQVM::ToString(const SQObjectPtr &o, SQObjectPtr &res) {
         bool found = false;
         SQObjectPtr r;
         if (!CallMM1(o, MT_TOSTRING, r, found)) return false;
-        if (found) {
-            if (sqtype(r) == OT_STRING) { res = r; return true; }
-            ToStringRaw(r, res);
-            return true;
-        }
-        break;
+        if (found && sqtype(r) == OT_STRING) { res = r; return true; }
+        break;  // no _tostring, or one that gave no string: the plain form
     }
     default: break;
     }
@@ -171,10 +167,6 @@ bool SQVM::BitwiseOp(SQInteger op, SQObjectPtr &trg, const SQObjectPtr &o1, cons
         }
         trg = r;
         return true;
-    }
-    if (sqtype(o1) == OT_FLOAT || sqtype(o2) == OT_FLOAT) {
-        Raise_Error("attempt to perform a bitwise op on a float");
-        return false;
     }
     Raise_Error("bitwise op between '%s' and '%s'", sq_typename(o1), sq_typename(o2));
     return false;
