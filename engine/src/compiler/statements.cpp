@@ -232,10 +232,18 @@ void SQCompiler::ForeachStatement() {
     Expect(TK_IN);
     SQFuncState::Scope scope = _fs->BeginScope();
     SQExp c;
-    CommaExpr(c);
+    _discard = false;
+    AssignExpr(c);  // one expression: no comma operator here
     Expect(')');
-    SQInteger creg = ToNextReg(c);
-    _fs->DeclareLocal(SQObjectPtr(), creg);  // the container
+    // A local container is read from its own register at every step: assigning the local in
+    // the body continues the loop over the new value. Anything else goes to a hidden local.
+    SQInteger creg;
+    if (c.k == EXP_LOCAL) {
+        creg = c.a;
+    } else {
+        creg = ToNextReg(c);
+        _fs->DeclareLocal(SQObjectPtr(), creg);
+    }
     SQInteger kreg = _fs->AllocReg();
     SQInteger vreg = _fs->AllocReg();
     SQInteger sreg = _fs->AllocReg();
