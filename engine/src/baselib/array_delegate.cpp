@@ -82,19 +82,11 @@ SQInteger array_reverse(HSQUIRRELVM v) {
 SQInteger array_slice(HSQUIRRELVM v) {
     SQArray *a = self_array(v);
     SQInteger len = a->Size();
-    SQInteger start = sqb_toint(stack_get(v, 2));
-    SQInteger end = sq_gettop(v) > 2 ? sqb_toint(stack_get(v, 3)) : len;
-    if (start < 0) start += len;
-    if (end < 0) end += len;
-    if (start < 0 || end > len || start > end) return sq_throwerror(v, "slice out of range");
+    SQInteger start, end;
+    if (!sqb_slice_range(v, 2, len, start, end)) return SQ_ERROR;
     SQObjectPtr res(SQArray::Create(sqb_ss(v), 0));
     _array(res)->_values.assign(a->_values.begin() + start, a->_values.begin() + end);
     return sqb_return(v, res);
-}
-
-SQInteger array_clear(HSQUIRRELVM v) {
-    self_array(v)->_values.clear();
-    return 0;
 }
 
 // The callbacks below may change the array they walk: every step re-checks the length.
@@ -173,10 +165,10 @@ const SQRegFunction sq_array_delegate_funcs[] = {
     {"resize", array_resize, -2, "an"},
     {"reverse", array_reverse, 1, "a"},
     {"sort", sqb_array_sort, -1, "ac"},
-    {"slice", array_slice, -2, "ann"},
+    {"slice", array_slice, -1, "ann"},
     {"weakref", sqb_default_weakref, 1, nullptr},
     {"tostring", sqb_default_tostring, 1, "."},
-    {"clear", array_clear, 1, "a"},
+    {"clear", sqb_container_clear, 1, "."},
     {"map", array_map, 2, "ac"},
     {"apply", array_apply, 2, "ac"},
     {"reduce", array_reduce, 2, "ac"},

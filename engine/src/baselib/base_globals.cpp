@@ -70,7 +70,6 @@ SQInteger base_setconsttable(HSQUIRRELVM v) {
 
 SQInteger base_assert(HSQUIRRELVM v) {
     if (!sq_isfalse(stack_get(v, 2))) return 0;
-    if (sq_gettop(v) > 2 && sqtype(stack_get(v, 3)) == OT_STRING) return sq_throwerror(v, _stringval(stack_get(v, 3)));
     return sq_throwerror(v, "assertion failed");
 }
 
@@ -115,15 +114,15 @@ SQInteger base_suspend(HSQUIRRELVM v) { return sq_suspendvm(v); }
 SQInteger base_dummy(HSQUIRRELVM) { return 0; }
 
 const SQRegFunction base_funcs[] = {
-    {"seterrorhandler", base_seterrorhandler, 2, ".c|o"},
-    {"setdebughook", base_setdebughook, 2, ".c|o"},
+    {"seterrorhandler", base_seterrorhandler, 2, nullptr},
+    {"setdebughook", base_setdebughook, 2, nullptr},
     {"enabledebuginfo", base_enabledebuginfo, 2, nullptr},
     {"getstackinfos", base_getstackinfos, 2, ".n"},
     {"getroottable", base_getroottable, 1, nullptr},
     {"setroottable", base_setroottable, 2, nullptr},
     {"getconsttable", base_getconsttable, 1, nullptr},
     {"setconsttable", base_setconsttable, 2, nullptr},
-    {"assert", base_assert, -2, nullptr},
+    {"assert", base_assert, 2, nullptr},
     {"print", base_print, 2, nullptr},
     {"error", base_error, 2, nullptr},
     {"compilestring", base_compilestring, -2, ".ss"},

@@ -21,6 +21,11 @@ inline SQInteger sqb_toint(const SQObject &o) {
     return sqtype(o) == OT_FLOAT ? sqb_float_to_int(_float(o)) : _integer(o);
 }
 
+// Range of slice(start, end) over len items, from the optional arguments at stack
+// positions first and first + 1; negative values count from the end. False (error raised)
+// when the end lies before the start or the range leaves 0..len.
+bool sqb_slice_range(HSQUIRRELVM v, SQInteger first, SQInteger len, SQInteger &start, SQInteger &end);
+
 // Lenient string to number conversion: leading blanks, a sign and a decimal number are
 // read, the rest is ignored. False when no digits start the text (after blanks and sign).
 // base: 10 reads decimals with fraction and exponent; 2..36 reads integer digits only.
@@ -39,3 +44,4 @@ SQInteger sqb_push_stackinfos(HSQUIRRELVM v, HSQUIRRELVM target, SQInteger level
 // Natives every delegate shares.
 SQInteger sqb_default_tostring(HSQUIRRELVM v);
 SQInteger sqb_default_weakref(HSQUIRRELVM v);
+SQInteger sqb_container_clear(HSQUIRRELVM v);  // clear() of tables and arrays

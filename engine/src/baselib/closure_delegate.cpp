@@ -73,7 +73,8 @@ SQInteger closure_getinfos(HSQUIRRELVM v) {
         set_field(ss, t, "varargs", SQObjectPtr((SQInteger)(f->_varparams ? 1 : 0)));
     } else {
         SQNativeClosure *nc = _nativeclosure(self);
-        SQObjectPtr checks(SQArray::Create(ss, 0));
+        SQObjectPtr checks;  // null without a type mask
+        if (!nc->_typecheck.empty()) checks = SQArray::Create(ss, 0);
         for (SQInteger mask : nc->_typecheck) _array(checks)->_values.push_back(SQObjectPtr(mask));
         set_field(ss, t, "native", SQObjectPtr(true));
         set_field(ss, t, "name", nc->_name);
@@ -86,8 +87,8 @@ SQInteger closure_getinfos(HSQUIRRELVM v) {
 }  // namespace
 
 const SQRegFunction sq_closure_delegate_funcs[] = {
-    {"call", closure_call, -2, "c"},
-    {"pcall", closure_pcall, -2, "c"},
+    {"call", closure_call, -1, "c"},
+    {"pcall", closure_pcall, -1, "c"},
     {"acall", closure_acall, 2, "ca"},
     {"pacall", closure_pacall, 2, "ca"},
     {"weakref", sqb_default_weakref, 1, nullptr},

@@ -78,11 +78,17 @@ bool read_digits(const SQChar *s, SQInteger len, SQInteger i, SQInteger base, bo
     return true;
 }
 
-// Truncates toward zero; out-of-range values saturate (the bounds are exact powers of two).
+// Truncates toward zero. NaN and out-of-range values give what the target's own conversion
+// instruction gives: the lowest integer on x86, saturation (NaN: 0) elsewhere. The bounds
+// are exact powers of two.
 SQInteger double_to_int(double d) {
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+    if (std::isnan(d) || d >= -(double)kIntMin || d < (double)kIntMin) return kIntMin;
+#else
     if (std::isnan(d)) return 0;
     if (d >= -(double)kIntMin) return kIntMax;
     if (d <= (double)kIntMin) return kIntMin;
+#endif
     return (SQInteger)d;
 }
 

@@ -31,11 +31,8 @@ SQInteger string_tostring(HSQUIRRELVM v) { return sqb_return(v, stack_get(v, 1))
 SQInteger string_slice(HSQUIRRELVM v) {
     SQObjectPtr self(stack_get(v, 1));
     SQInteger len = _string(self)->_len;
-    SQInteger start = sqb_toint(stack_get(v, 2));
-    SQInteger end = sq_gettop(v) > 2 ? sqb_toint(stack_get(v, 3)) : len;
-    if (start < 0) start += len;
-    if (end < 0) end += len;
-    if (start < 0 || end > len || start > end) return sq_throwerror(v, "slice out of range");
+    SQInteger start, end;
+    if (!sqb_slice_range(v, 2, len, start, end)) return SQ_ERROR;
     return sqb_return(v, SQObjectPtr(sqb_ss(v)->Str(_stringval(self) + start, end - start)));
 }
 
@@ -51,14 +48,18 @@ SQInteger string_find(HSQUIRRELVM v) {
     return sqb_return(v, SQObjectPtr((SQInteger)pos));
 }
 
-// ASCII-only case mapping; other bytes are copied unchanged.
+// ASCII-only case mapping of the range [start, end) (the whole string by default); other
+// bytes are copied unchanged.
 SQInteger string_map_case(HSQUIRRELVM v, bool upper) {
     SQObjectPtr self(stack_get(v, 1));
     SQInteger len = _string(self)->_len;
+    SQInteger start, end;
+    if (!sqb_slice_range(v, 2, len, start, end)) return SQ_ERROR;
     SQChar *buf = sqb_ss(v)->GetScratchPad(len + 1);
     const SQChar *src = _stringval(self);
     for (SQInteger i = 0; i < len; i++) {
         SQChar c = src[i];
+        if (i < start || i >= end) { buf[i] = c; continue; }
         if (upper && c >= 'a' && c <= 'z') c = (SQChar)(c - 'a' + 'A');
         else if (!upper && c >= 'A' && c <= 'Z') c = (SQChar)(c - 'A' + 'a');
         buf[i] = c;
@@ -75,10 +76,10 @@ const SQRegFunction sq_string_delegate_funcs[] = {
     {"len", string_len, 1, "s"},
     {"tointeger", string_tointeger, -1, "sn"},
     {"tofloat", string_tofloat, 1, "s"},
-    {"tostring", string_tostring, 1, "s"},
-    {"slice", string_slice, -2, "snn"},
+    {"tostring", string_tostring, 1, "."},
+    {"slice", string_slice, -1, "snn"},
     {"find", string_find, -2, "ssn"},
-    {"tolower", string_tolower, 1, "s"},
-    {"toupper", string_toupper, 1, "s"},
+    {"tolower", string_tolower, -1, "snn"},
+    {"toupper", string_toupper, -1, "snn"},
     {"weakref", sqb_default_weakref, 1, nullptr},
     {nullptr, nullptr, 0, nullptr}};

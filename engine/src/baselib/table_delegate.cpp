@@ -32,19 +32,19 @@ SQInteger table_rawin(HSQUIRRELVM v) {
     return sqb_return(v, SQObjectPtr(found));
 }
 
-SQInteger table_clear(HSQUIRRELVM v) {
-    _table(stack_get(v, 1))->Clear();
-    return 0;
-}
-
 SQInteger table_setdelegate(HSQUIRRELVM v) {
     SQObjectPtr self(stack_get(v, 1));
+    if (sqtype(self) != OT_TABLE) {
+        v->Raise_Error("unexpected type %s", sq_typename(self));
+        return SQ_ERROR;
+    }
     const SQObjectPtr &d = stack_get(v, 2);
     if (!_table(self)->SetDelegate(sqtype(d) == OT_TABLE ? _table(d) : nullptr)) return sq_throwerror(v, "delagate cycle");
     return sqb_return(v, self);
 }
 
 SQInteger table_getdelegate(HSQUIRRELVM v) {
+    if (sqtype(stack_get(v, 1)) != OT_TABLE) return sq_throwerror(v, "wrong type");
     SQTable *d = _table(stack_get(v, 1))->_delegate;
     return sqb_return(v, d ? SQObjectPtr(d) : SQObjectPtr());
 }
@@ -59,7 +59,7 @@ const SQRegFunction sq_table_delegate_funcs[] = {
     {"rawin", table_rawin, 2, "t"},
     {"weakref", sqb_default_weakref, 1, nullptr},
     {"tostring", sqb_default_tostring, 1, "."},
-    {"clear", table_clear, 1, "t"},
-    {"setdelegate", table_setdelegate, 2, "tt|o"},
-    {"getdelegate", table_getdelegate, 1, "t"},
+    {"clear", sqb_container_clear, 1, "."},
+    {"setdelegate", table_setdelegate, 2, ".t|o"},
+    {"getdelegate", table_getdelegate, 1, "."},
     {nullptr, nullptr, 0, nullptr}};
