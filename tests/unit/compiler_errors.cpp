@@ -33,8 +33,8 @@ const ErrorCase kErrors[] = {
     {"local s = \"abc", "unfinished string", 1, 14},
     {"local c = 'ab';", "constant too long", 1, 14},
     {"local c = '';", "empty constant", 1, 12},
-    // as many hex digits as an SQInteger holds
-    {"local h = 0x12345678901234567;", "too many digits for an Hex number", 1, 12 + 2 * (SQInteger)sizeof(SQInteger)},
+    // more hex digits than an SQInteger holds: reported after the last digit
+    {"local h = 0x12345678901234567;", "too many digits for an Hex number", 1, 29},
     {"local o = 0778;", "invalid octal number", 1, 13},
     {"local e = 1e;", "exponent expected", 1, 12},
     {"local e = \"\\xZZ\";", "hexadecimal number expected", 1, 13},

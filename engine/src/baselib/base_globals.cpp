@@ -75,7 +75,7 @@ SQInteger base_assert(HSQUIRRELVM v) {
 
 SQInteger base_compilestring(HSQUIRRELVM v) {
     const SQObjectPtr &src = stack_get(v, 2);
-    const SQChar *name = sq_gettop(v) > 2 ? _stringval(stack_get(v, 3)) : "compilestring";
+    const SQChar *name = sq_gettop(v) > 2 ? _stringval(stack_get(v, 3)) : "unnamedbuffer";
     if (SQ_FAILED(sq_compilebuffer(v, _stringval(src), _string(src)->_len, name, SQFalse))) return SQ_ERROR;
     return 1;
 }

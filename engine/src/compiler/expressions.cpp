@@ -214,6 +214,7 @@ void SQCompiler::AssignExpr(SQExp &e) {
     case '=': case TK_NEWSLOT: case TK_PLUSEQ: case TK_MINUSEQ: case TK_MULEQ: case TK_DIVEQ:
     case TK_MODEQ: {
         SQInteger op = Tok();
+        if (e.paren) Error("can't assign expression");
         switch (e.k) {
         case EXP_LOCAL: case EXP_OUTER:
             if (op == TK_NEWSLOT) Error("can't 'create' a local slot");
@@ -566,6 +567,7 @@ void SQCompiler::IncDec(SQExp &e, bool dec, bool postfix) {
     unsigned char flags = (dec ? INCF_DEC : 0) | (postfix ? INCF_POSTFIX : 0);
     SQExp res;
     res.k = EXP_REG;
+    if (e.paren) Error("can't '++' or '--' an expression");
     switch (e.k) {
     case EXP_LOCAL: {
         SQInteger t = _fs->AllocReg();
@@ -600,9 +602,7 @@ void SQCompiler::PostfixExpr(SQExp &e) {
         switch (Tok()) {
         case '.': {
             Lex();
-            SQObjectPtr name;
-            if (Tok() == TK_CONSTRUCTOR) { name = SQObjectPtr(_ss->Str("constructor")); Lex(); }
-            else name = ExpectIdentifier();
+            SQObjectPtr name = ExpectIdentifier();
             bool isbase = e.isbase && e.k == EXP_REG;  // only a member of 'base' itself
             SQInteger obj = ToAnyReg(e);
             SQExp s;
@@ -683,6 +683,7 @@ void SQCompiler::CallExpr(SQExp &e) {
     }
     Lex();  // (
     SQInteger nargs = 1;
+    // Commas between arguments may be left out: f(1 2) passes two.
     while (Tok() != ')') {
         SQExp arg;
         AssignExpr(arg);
@@ -693,10 +694,12 @@ void SQCompiler::CallExpr(SQExp &e) {
             _fs->_freereg = want + 1;
         }
         nargs++;
-        if (Tok() == ',') Lex();
-        else break;
+        if (Tok() == ',') {
+            Lex();
+            if (Tok() == ')') Error("expression expected, found ')'");
+        }
     }
-    Expect(')');
+    Lex();  // )
     _fs->_freereg = resbase;
     SQInteger t = _fs->AllocReg();
     _fs->Emit(OP_CALL, t, callee, thisreg, nargs);
@@ -786,9 +789,13 @@ void SQCompiler::PrimaryExpr(SQExp &e) {
         return;
     }
     case '(':
+        // A parenthesised expression is a value: (t.f)() calls without t as 'this', and
+        // (x) = 1 is no assignment.
         Lex();
         CommaExpr(e);
         Expect(')');
+        if (e.k == EXP_SLOT || e.k == EXP_SLOTK) ToNextReg(e);
+        else if (e.k == EXP_LOCAL || e.k == EXP_OUTER) e.paren = true;
         return;
     case '[':
         ArrayLiteral(e);
@@ -840,15 +847,19 @@ void SQCompiler::TableLiteral(SQExp &e, SQInteger terminator) {
             k = _fs->AllocReg();
             _fs->Emit(OP_LOAD, k, _fs->StringLiteral(_lex._svalue.data(), (SQInteger)_lex._svalue.size()));
             Lex();
-            if (Tok() == '=') Lex();
-            else Expect(':');
+            Expect(':');
             AssignExpr(v);
         } else {
+            bool ctor = Tok() == TK_IDENTIFIER && _lex._svalue == "constructor";
             SQObjectPtr name = ExpectIdentifier();
             k = _fs->AllocReg();
             _fs->Emit(OP_LOAD, k, _fs->Literal(name));
-            Expect('=');
-            AssignExpr(v);
+            if (ctor) {  // constructor(...) { ... } as in a class body
+                FunctionLiteral(v, SQObjectPtr(), false);
+            } else {
+                Expect('=');
+                AssignExpr(v);
+            }
         }
         SQInteger vr = ToAnyReg(v);
         _fs->Emit(OP_NEWSLOT, 0, t, k, vr);

@@ -40,7 +40,7 @@ void SQCompiler::FunctionLiteral(SQExp &e, const SQObjectPtr &name, bool lambda)
             Error("expected '='");
         }
         if (Tok() == ',') Lex();
-        else if (Tok() != ')') Error("expected ')'");
+        else if (Tok() != ')') Error("expected ')' or ','");
     }
     Lex();  // )
     if (child->_varparams) {
@@ -132,13 +132,6 @@ void SQCompiler::ClassBody(SQInteger c) {
             FunctionLiteral(v, name, false);
             break;
         }
-        case TK_CONSTRUCTOR: {
-            Lex();
-            SQObjectPtr name(_ss->Str("constructor"));
-            _fs->Emit(OP_LOAD, k, _fs->Literal(name));
-            FunctionLiteral(v, name, false);
-            break;
-        }
         case '[': {
             Lex();
             SQExp ke;
@@ -151,8 +144,13 @@ void SQCompiler::ClassBody(SQInteger c) {
             break;
         }
         default: {
+            bool ctor = Tok() == TK_IDENTIFIER && _lex._svalue == "constructor";
             SQObjectPtr name = ExpectIdentifier();
             _fs->Emit(OP_LOAD, k, _fs->Literal(name));
+            if (ctor) {  // constructor(...) { ... } declares a method
+                FunctionLiteral(v, name, false);
+                break;
+            }
             Expect('=');
             AssignExpr(v);
             break;

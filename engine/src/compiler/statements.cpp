@@ -426,22 +426,12 @@ void SQCompiler::FunctionStatement() {
 
 void SQCompiler::ClassStatement() {
     Lex();  // class
+    // The name is any slot expression: A, ::A, t.B, t["C"], f().D
     SQExp target;
-    {
-        SQObjectPtr name = ExpectIdentifier();
-        ResolveName(target, name);
-        while (Tok() == '.') {
-            Lex();
-            SQObjectPtr member = ExpectIdentifier();
-            SQInteger obj = ToAnyReg(target);
-            SQExp s;
-            s.k = EXP_SLOTK;
-            s.a = obj;
-            s.b = _fs->Literal(member);
-            target = s;
-        }
-    }
-    if (target.k != EXP_SLOTK) Error("cannot create a class in a local with the syntax(class <local>)");
+    UnaryExpr(target);
+    if (target.k == EXP_LOCAL || target.k == EXP_OUTER)
+        Error("cannot create a class in a local with the syntax(class <local>)");
+    if ((target.k != EXP_SLOTK && target.k != EXP_SLOT) || target.isbase) Error("invalid class name");
     ToSlot(target);
     SQExp c;
     ClassExpr(c);

@@ -20,7 +20,7 @@ const Keyword kKeywords[] = {
     {"function", TK_FUNCTION}, {"if", TK_IF}, {"in", TK_IN}, {"local", TK_LOCAL},
     {"null", TK_NULL}, {"resume", TK_RESUME}, {"return", TK_RETURN}, {"switch", TK_SWITCH},
     {"this", TK_THIS}, {"throw", TK_THROW}, {"try", TK_TRY}, {"typeof", TK_TYPEOF},
-    {"while", TK_WHILE}, {"yield", TK_YIELD}, {"constructor", TK_CONSTRUCTOR},
+    {"while", TK_WHILE}, {"yield", TK_YIELD},
     {"instanceof", TK_INSTANCEOF}, {"true", TK_TRUE}, {"false", TK_FALSE},
     {"static", TK_STATIC}, {"__LINE__", TK_LINE}, {"__FILE__", TK_FILE},
 };
@@ -130,8 +130,8 @@ void SQLexer::ReadEscape() {
     case '\'': c = '\''; break;
     case '0': c = 0; break;
     case 'x': case 'u': case 'U': {
-        // \xhh is one byte; \uhhhh and \Uhhhhhhhh are code points, stored as UTF-8
-        int maxdigits = _cur == 'x' ? 2 : _cur == 'u' ? 4 : 8;
+        // \xhh is one byte; \u and \U take up to 8 digits of a code point, stored as UTF-8
+        int maxdigits = _cur == 'x' ? 2 : 8;
         bool utf8 = _cur != 'x';
         Next();
         if (!IsHex(_cur)) Error("hexadecimal number expected");
@@ -149,8 +149,7 @@ void SQLexer::ReadEscape() {
             _svalue.push_back((char)(0xE0 | (v >> 12)));
             _svalue.push_back((char)(0x80 | ((v >> 6) & 0x3F)));
             _svalue.push_back((char)(0x80 | (v & 0x3F)));
-        } else {
-            if (v > 0x10FFFF) v = 0xFFFD;
+        } else if (v <= 0x10FFFF) {  // beyond Unicode: nothing
             _svalue.push_back((char)(0xF0 | (v >> 18)));
             _svalue.push_back((char)(0x80 | ((v >> 12) & 0x3F)));
             _svalue.push_back((char)(0x80 | ((v >> 6) & 0x3F)));
@@ -166,6 +165,7 @@ void SQLexer::ReadEscape() {
 
 SQInteger SQLexer::ReadString(int delim, bool verbatim) {
     Next();  // opening quote
+    if (_cur == 0) Error("error parsing the string");
     _svalue.clear();
     for (;;) {
         while (_cur != delim) {
@@ -211,10 +211,12 @@ SQInteger SQLexer::ReadNumber() {
             SQUnsignedInteger v = 0;
             int ndigits = 0;
             while (IsHex(_cur)) {
-                if (++ndigits > (int)(sizeof(SQInteger) * 2)) Error("too many digits for an Hex number");
                 v = (v << 4) | (SQUnsignedInteger)HexVal(_cur);
+                ndigits++;
                 Next();
             }
+            // checked once the whole literal is read: the error stands after its last digit
+            if (ndigits > (int)(sizeof(SQInteger) * 2)) Error("too many digits for an Hex number");
             _nvalue = (SQInteger)v;
             return TK_INTEGER;
         }
@@ -230,21 +232,21 @@ SQInteger SQLexer::ReadNumber() {
         }
         buf.push_back('0');
     }
+    // Digits, dots and exponents run together into one token; the longest prefix that reads
+    // as a number is its value ("1.5.3" is 1.5).
     bool isfloat = false;
-    while (IsDigit(_cur)) { buf.push_back((char)_cur); Next(); }
-    if (_cur == '.') {
-        isfloat = true;
-        buf.push_back('.');
+    while (IsDigit(_cur) || _cur == '.' || _cur == 'e' || _cur == 'E') {
+        if (_cur == '.') {
+            isfloat = true;
+        } else if (_cur == 'e' || _cur == 'E') {
+            isfloat = true;
+            buf.push_back((char)_cur);
+            Next();
+            if (_cur == '+' || _cur == '-') { buf.push_back((char)_cur); Next(); }
+            if (!IsDigit(_cur)) Error("exponent expected");
+        }
+        buf.push_back((char)_cur);
         Next();
-        while (IsDigit(_cur)) { buf.push_back((char)_cur); Next(); }
-    }
-    if (_cur == 'e' || _cur == 'E') {
-        isfloat = true;
-        buf.push_back('e');
-        Next();
-        if (_cur == '+' || _cur == '-') { buf.push_back((char)_cur); Next(); }
-        if (!IsDigit(_cur)) Error("exponent expected");
-        while (IsDigit(_cur)) { buf.push_back((char)_cur); Next(); }
     }
     if (isfloat) {
         _fvalue = (SQFloat)std::strtod(buf.c_str(), nullptr);
@@ -282,7 +284,7 @@ SQInteger SQLexer::Lex() {
             Next();
             _currentcolumn = 1;
             continue;
-        case ' ': case '\t': case '\r': case '\f': case '\v':
+        case ' ': case '\t': case '\r':
             Next();
             continue;
         case '#':
@@ -372,6 +374,7 @@ SQInteger SQLexer::Lex() {
         default:
             if (IsDigit(c)) return _token = ReadNumber();
             if (IsAlpha(c)) return _token = ReadIdentifier();
+            if (c < 0x20 || c == 0x7F) Error("unexpected character(control)");
             Next();
             return _token = c;  // any other byte is a token of its own; the parser rejects it
         }

@@ -1,0 +1,3 @@
+function ok(a, b) { return a }
+
+function bad(a, b c) {}
