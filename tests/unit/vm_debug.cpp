@@ -13,6 +13,7 @@ void record(HSQUIRRELVM, SQInteger type, const SQChar *, SQInteger line, const S
 
 TEST_F(VmDebug, NativeHookSeesCallsLinesAndReturns) {
     g_events.clear();
+    sq_enabledebuginfo(v_, SQTrue);  // line events need line information
     sq_setnativedebughook(v_, record);
     run("function f(x) {\n"
         "  local y = x + 1;\n"
@@ -28,6 +29,7 @@ TEST_F(VmDebug, NativeHookSeesCallsLinesAndReturns) {
 }
 
 TEST_F(VmDebug, HookRunsWithoutReportingItself) {
+    sq_enabledebuginfo(v_, SQTrue);
     EXPECT_EQ(run("local n = 0;\n"
                   "setdebughook(function(t, s, l, f) { n++; });\n"
                   "local a = 1;\n"

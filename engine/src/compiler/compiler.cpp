@@ -48,7 +48,7 @@ SQObjectPtr SQCompiler::Compile() {
     _lex.Lex();
     fs._currentline = _lex._tokenline;
     Statements(TK_EOF);
-    fs._currentline = _lastline;
+    fs._currentline = _lex._tokenline;  // the implicit return sits at the end of the text
     fs.Emit(OP_RETURN, NOREG);
     if (fs._generator) {
         for (SQInstruction &i : fs._code)

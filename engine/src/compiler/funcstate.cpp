@@ -181,9 +181,11 @@ SQFunctionProto *SQFuncState::BuildProto() {
     p->_outervalues = std::move(_outers);
     p->_localvarinfos = std::move(_localvarinfos);
     p->_lineinfos = std::move(_lineinfos);
+    p->_debuginfo = _ss->_debuginfo;
     p->_defaultparams = std::move(_defaultparams);
     p->_stacksize = _stacksize + 1;
     p->_bgenerator = _generator;
+    p->_bodyline = _bodyline;
     p->_varparams = _varparams;
     return p;
 }

@@ -98,6 +98,7 @@ struct SQFuncState {
     SQInteger _lastline = -1;
     bool _generator = false;
     bool _varparams = false;
+    SQInteger _bodyline = 0;  // line where the body begins (its brace)
     SQObjectPtr _name;
     SQObjectPtr _sourcename;
 };

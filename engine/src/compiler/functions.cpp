@@ -6,6 +6,7 @@
 void SQCompiler::FunctionLiteral(SQExp &e, const SQObjectPtr &name, bool lambda) {
     DepthGuard g(this);
     SQFuncState *parent = _fs;
+    const SQInteger startline = _lastline;
     // The closure's register comes first so that the default values above it stay intact
     // until CLOSURE has read them.
     SQInteger target = parent->AllocReg();
@@ -51,6 +52,7 @@ void SQCompiler::FunctionLiteral(SQExp &e, const SQObjectPtr &name, bool lambda)
 
     _fs = child.get();
     _fs->_currentline = _lastline;
+    _fs->_bodyline = _lex._tokenline;
     if (lambda) {
         SQExp body;
         AssignExpr(body);
@@ -70,7 +72,7 @@ void SQCompiler::FunctionLiteral(SQExp &e, const SQObjectPtr &name, bool lambda)
         _fs->_locals.pop_back();
     }
     _fs = parent;
-    _fs->_currentline = _lastline;
+    _fs->_currentline = startline;  // no line event on the closing brace
 
     SQObjectPtr proto(child->BuildProto());
     SQInteger idx = (SQInteger)parent->_functions.size();

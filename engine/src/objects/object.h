@@ -380,6 +380,8 @@ struct SQFunctionProto final : SQRefCounted {
     SQInteger _stacksize = 0;
     bool _bgenerator = false;
     bool _varparams = false;
+    bool _debuginfo = false;  // compiled with debug information: line events for the debug hook
+    SQInteger _bodyline = 0;  // line where the body begins
 
     static SQFunctionProto *Create(SQSharedState *ss);
     void Release() override;

@@ -65,7 +65,7 @@ struct SQSharedState {
     SQCOMPILERERROR _compilererrorhandler = nullptr;
     SQPRINTFUNCTION _printfunc = nullptr;
     SQPRINTFUNCTION _errorfunc = nullptr;
-    bool _debuginfo = true;
+    bool _debuginfo = false;
     bool _notifyallexceptions = false;
     SQUserPointer _foreignptr = nullptr;
     SQRELEASEHOOK _releasehook = nullptr;

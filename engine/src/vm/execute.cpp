@@ -187,7 +187,11 @@ bool SQVM::StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInte
     c->_target = target;
     c->_ctor = false;
     c->_lastline = -1;
-    if (_debughookon) CallDebugHook('c', f->_lineinfos.empty() ? 0 : f->_lineinfos[0]._line);
+    // the call is reported on the line of the body's brace, or with line information on
+    // the first line that runs
+    if (_debughookon)
+        CallDebugHook('c', f->_debuginfo || !f->_bodyline ? (f->_lineinfos.empty() ? 0 : f->_lineinfos[0]._line)
+                                                          : f->_bodyline);
     return true;
 }
 
@@ -196,6 +200,7 @@ bool SQVM::MakeGenerator(SQClosure *closure, SQInteger nargs, SQInteger stackbas
     if (!StartCall(closure, -1, nargs, stackbase, false)) return false;
     SQGenerator *g = SQGenerator::Create(_sharedstate, closure);
     SQObjectPtr go(g);
+    if (_debughookon) CallDebugHook('r', closure->_function->GetLine(ci->_ip));  // the call returned the generator
     g->Save(this);
     LeaveFrame();
     gen = std::move(go);
@@ -207,6 +212,7 @@ static void LineHook(SQVM *v, const SQInstruction *inst) {
     SQVM::CallInfo *c = v->ci;
     if (v->_inhook || sqtype(c->_closure) != OT_CLOSURE) return;
     SQFunctionProto *f = _closure(c->_closure)->_function;
+    if (!f->_debuginfo) return;
     SQInteger line = f->GetLine(inst);
     if (line == c->_lastline) return;
     c->_lastline = (SQInt32)line;
@@ -1140,7 +1146,8 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     if (_debughookon) {
                         SQObjectPtr keep(retval);
                         SQFunctionProto *f = _closure(ci->_closure)->_function;
-                        CallDebugHook('r', f->GetLine(ci->_ip - 1));
+                        // one return for each call folded into the frame by tail calls
+                        for (SQInt32 n = 0; n < ci->_ncalls; n++) CallDebugHook('r', f->GetLine(ci->_ip - 1));
                     }
                     if (ci->_generator) ci->_generator->Kill();
                     LeaveFrameInline();
