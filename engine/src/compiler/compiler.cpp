@@ -50,10 +50,9 @@ SQObjectPtr SQCompiler::Compile() {
     Statements(TK_EOF);
     fs._currentline = _lex._tokenline;  // the implicit return sits at the end of the text
     fs.Emit(OP_RETURN, NOREG);
-    if (fs._generator) {
-        for (SQInstruction &i : fs._code)
-            if (i.op == OP_TAILCALL) i.op = OP_CALL;
-    }
+    // No tail calls at the top level of a chunk: its frame stays in error reports.
+    for (SQInstruction &i : fs._code)
+        if (i.op == OP_TAILCALL) i.op = OP_CALL;
     while (!fs._locals.empty()) {
         fs.RetireLocal(fs._locals.back());
         fs._locals.pop_back();

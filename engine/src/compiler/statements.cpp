@@ -238,7 +238,8 @@ void SQCompiler::ForeachStatement() {
     // A local container is read from its own register at every step: assigning the local in
     // the body continues the loop over the new value. Anything else goes to a hidden local.
     SQInteger creg;
-    if (c.k == EXP_LOCAL) {
+    const bool localcontainer = c.k == EXP_LOCAL;
+    if (localcontainer) {
         creg = c.a;
     } else {
         creg = ToNextReg(c);
@@ -248,7 +249,8 @@ void SQCompiler::ForeachStatement() {
     SQInteger vreg = _fs->AllocReg();
     SQInteger sreg = _fs->AllocReg();
     _fs->Emit(OP_LOADNULLS, kreg, 3);
-    _fs->DeclareLocal(SQObjectPtr(_ss->Str("@ITERATOR@")), sreg);
+    // The iterator state has a debug name only in loops over a local.
+    _fs->DeclareLocal(localcontainer ? SQObjectPtr(_ss->Str("@ITERATOR@")) : SQObjectPtr(), sreg);
     _fs->DeclareLocal(sqtype(keyname) == OT_STRING ? keyname : SQObjectPtr(_ss->Str("@INDEX@")), kreg);
     _fs->DeclareLocal(valname, vreg);
     size_t top = _fs->Pos();

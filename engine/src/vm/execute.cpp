@@ -755,6 +755,26 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         ci->_tailret = true;
                         DISPATCH_R();
                     }
+                    if (sqtype(callee) == OT_CLASS) {
+                        // as a plain call: the constructor's frame stays above this one
+                        SQClass *cls = _class(callee);
+                        SQObjectPtr newinst(cls->CreateInstance());
+                        cls->Lock();
+                        SQObjectPtr ctor;
+                        if (cls->GetConstructor(ctor)) {
+                            _stack[(size_t)base] = newinst;
+                            if (sqtype(ctor) == OT_CLOSURE && !_closure(ctor)->_function->_bgenerator) {
+                                if (!StartCall(_closure(ctor), -1, n, base, false)) goto exception;
+                                ci->_ctor = true;
+                                ci->_tailret = true;
+                                DISPATCH_R();
+                            }
+                            SQObjectPtr tmp;
+                            if (!Call(ctor, n, base, tmp, SQFalse)) goto exception;
+                        }
+                        retval = std::move(newinst);
+                        goto do_return;
+                    }
                     SQObjectPtr ret;
                     if (sqtype(callee) == OT_NATIVECLOSURE) {
                         bool suspend = false;
