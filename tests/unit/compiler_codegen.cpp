@@ -82,10 +82,11 @@ TEST_F(CompilerTest, LocalInfosListNewestFirstAndEndWithTheirScope) {
         "  foreach (v in [1]) {}\n"
         "}\n");
     SQFunctionProto *g = Nested(Fn(p), 0);
-    // inner scopes close first; within a scope the newest local comes first
-    EXPECT_EQ(LocalNames(g), (Strings{"y", "v", "@INDEX@", "@ITERATOR@", "z", "x", "b", "a", "this"}));
+    // inner scopes close first; within a scope the newest local comes first; a loop over a
+    // temporary has no named iterator
+    EXPECT_EQ(LocalNames(g), (Strings{"y", "v", "@INDEX@", "z", "x", "b", "a", "this"}));
     const SQLocalVarInfo &y = g->_localvarinfos[0];
-    const SQLocalVarInfo &z = g->_localvarinfos[4];
+    const SQLocalVarInfo &z = g->_localvarinfos[3];
     EXPECT_LT(y._end_op, z._start_op);  // y is gone before z exists (they may share a register)
     for (const SQLocalVarInfo &l : g->_localvarinfos) EXPECT_LE(l._end_op, g->_instructions.size() - 1);
 }
