@@ -18,7 +18,6 @@ SQCompiler::SQCompiler(SQVM *v, SQLEXREADFUNC readf, SQUserPointer up, const SQC
 
 void SQCompiler::Lex() {
     _lastline = _lex._tokenline;
-    if (_fs) _fs->_currentline = _lastline;
     _lex.Lex();
 }
 

@@ -6,7 +6,7 @@
 void SQCompiler::FunctionLiteral(SQExp &e, const SQObjectPtr &name, bool lambda) {
     DepthGuard g(this);
     SQFuncState *parent = _fs;
-    const SQInteger startline = _lastline;
+    const SQInteger parentline = parent->_currentline;
     // The closure's register comes first so that the default values above it stay intact
     // until CLOSURE has read them.
     SQInteger target = parent->AllocReg();
@@ -57,6 +57,10 @@ void SQCompiler::FunctionLiteral(SQExp &e, const SQObjectPtr &name, bool lambda)
         SQExp body;
         AssignExpr(body);
         SQInteger r = ToAnyReg(body);
+        // a lambda has no statements: all of it is on the line where it ends
+        _fs->_lineinfos.assign(1, SQLineInfo{_lastline, 0});
+        _fs->_currentline = _fs->_lastline = _lastline;
+        _fs->_bodyline = _lastline;
         _fs->Emit(OP_RETURN, r);
     } else {
         Statement();
@@ -72,7 +76,7 @@ void SQCompiler::FunctionLiteral(SQExp &e, const SQObjectPtr &name, bool lambda)
         _fs->_locals.pop_back();
     }
     _fs = parent;
-    _fs->_currentline = startline;  // no line event on the closing brace
+    _fs->_currentline = parentline;
 
     SQObjectPtr proto(child->BuildProto());
     SQInteger idx = (SQInteger)parent->_functions.size();

@@ -28,6 +28,8 @@ void SQCompiler::Statements(SQInteger terminator) {
 
 void SQCompiler::Statement() {
     DepthGuard g(this);
+    // Code takes the line where its statement begins, however many lines the statement spans.
+    _fs->_currentline = _lex._tokenline;
     switch (Tok()) {
     case ';': break;
     case '{': BlockStatement(); break;
@@ -186,19 +188,13 @@ void SQCompiler::ForStatement() {
         jf = CondJump(c);
     }
     Expect(';');
-    // The increment is compiled here and moved after the body.
+    // The increment is compiled here and moved after the body, where it takes the line of the
+    // body's last statement.
     size_t incstart = _fs->Pos();
-    SQInteger lineatinc = _fs->_lastline;
     if (Tok() != ')') ExpressionStatement();
     Expect(')');
     std::vector<SQInstruction> inc(_fs->_code.begin() + (std::ptrdiff_t)incstart, _fs->_code.end());
-    std::vector<SQLineInfo> inclines;
-    while (!_fs->_lineinfos.empty() && _fs->_lineinfos.back()._op >= (SQInteger)incstart) {
-        inclines.insert(inclines.begin(), _fs->_lineinfos.back());
-        _fs->_lineinfos.pop_back();
-    }
-    if (!inc.empty() && (inclines.empty() || inclines.front()._op != (SQInteger)incstart))
-        inclines.insert(inclines.begin(), SQLineInfo{lineatinc, (SQInteger)incstart});
+    while (!_fs->_lineinfos.empty() && _fs->_lineinfos.back()._op >= (SQInteger)incstart) _fs->_lineinfos.pop_back();
     _fs->_code.resize(incstart);
     _fs->_lastline = _fs->_lineinfos.empty() ? -1 : _fs->_lineinfos.back()._line;
 
@@ -208,11 +204,10 @@ void SQCompiler::ForStatement() {
     size_t contpos = _fs->Pos();
     for (size_t j : brk.continues) _fs->PatchJumpTo(j, contpos);
     _fs->MarkTarget();
-    for (SQLineInfo li : inclines) {
-        li._op = li._op - (SQInteger)incstart + (SQInteger)contpos;
-        _fs->_lineinfos.push_back(li);
+    if (_fs->_currentline != _fs->_lastline && !inc.empty()) {
+        _fs->_lineinfos.push_back(SQLineInfo{_fs->_currentline, (SQInteger)contpos});
+        _fs->_lastline = _fs->_currentline;
     }
-    if (!inclines.empty()) _fs->_lastline = inclines.back()._line;
     _fs->_code.insert(_fs->_code.end(), inc.begin(), inc.end());
     _fs->JumpBack(condpos);
     if (jf != kNoJump) _fs->PatchJumpHere(jf);
