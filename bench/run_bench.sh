@@ -1,111 +1,154 @@
 #!/usr/bin/env bash
-# Times each benchmark with corvane and with lua5.4, checks the checksum lines, and prints a
-# Markdown table of median times and ratios (corvane / lua5.4; below 1 corvane is faster).
+# Times each benchmark with corvane, the reference shell and lua5.4 in one interleaved run,
+# checks the checksum lines, and prints a Markdown table of median times and both ratios
+# (corvane / reference, corvane / lua5.4; below 1 corvane is faster). Then the peak memory of
+# 10^6 class instances and of 10^6 closures (bench/memory), for corvane and the reference.
 #
 #   bench/run_bench.sh PATH/TO/corvane [NAME ...]
 #
-# Builds nothing. Environment: LUA (default lua5.4), RUNS (default 5), WARMUP (default 1),
-# HYPERFINE (default hyperfine; "none" times with a plain loop).
+# Builds nothing. Environment: LUA (default lua5.4), REFERENCE (default
+# ../shared/oracle/reference-shell beside the repository; "none" leaves it out), RUNS (default 7),
+# WARMUP (default 1), MEMORY (default 1; 0 skips the memory part).
+#
+# Interleaved: every round runs each benchmark once with each program (the order of the programs
+# turns from round to round), so that load from elsewhere on the machine hits all of them alike.
 set -euo pipefail
 
 usage() { echo "usage: $0 PATH/TO/corvane [benchmark ...]" >&2; exit 2; }
 [[ $# -ge 1 ]] || usage
 corvane=$(realpath "$1") || usage
 shift
-[[ -x $corvane ]] || { echo "not an executable: $1" >&2; exit 2; }
+[[ -x $corvane ]] || { echo "not an executable: $corvane" >&2; exit 2; }
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+reference=${REFERENCE:-$here/../../shared/oracle/reference-shell}
+[[ $reference == none || -x $reference ]] || { echo "note: no reference shell at $reference" >&2; reference=none; }
 lua=${LUA:-lua5.4}
-runs=${RUNS:-5}
-warmup=${WARMUP:-1}
-have_lua=1
-command -v "$lua" >/dev/null 2>&1 || { have_lua=0; echo "note: $lua not found, Lua columns left empty" >&2; }
-hyperfine=${HYPERFINE:-hyperfine}
-have_hyperfine=1
-command -v "$hyperfine" >/dev/null 2>&1 || { have_hyperfine=0; echo "note: hyperfine not found, using a timing loop" >&2; }
+command -v "$lua" >/dev/null 2>&1 || { echo "note: $lua not found, Lua columns left empty" >&2; lua=none; }
 
-# Ratios of the reference Squirrel library over lua5.4 on one machine (bench notes).
-declare -A reference=([fib]=2.98 [loops]=2.17 [tables]=0.74 [arrays]=1.62 [strings]=1.33
-                      [methods]=0.95 [closures]=1.35 [generators]=0.62 [spectral]=2.50 [empty]=1.18)
+exec python3 - "$here" "$corvane" "$reference" "$lua" "${RUNS:-7}" "${WARMUP:-1}" "${MEMORY:-1}" "$@" <<'PY'
+import math, os, subprocess, sys, time
 
-if [[ $# -gt 0 ]]; then
-  names=("$@")
-else
-  names=()
-  for f in "$here"/*.nut; do names+=("$(basename "$f" .nut)"); done
-fi
+here, corvane, reference, lua, runs, warmup, memory = sys.argv[1:8]
+runs, warmup = int(runs), int(warmup)
+names = sys.argv[8:] or sorted(f[:-4] for f in os.listdir(here) if f.endswith(".nut"))
+# the benchmarks of the original suite (../shared/bench); the others were added here
+suite = ["arrays", "closures", "fib", "generators", "loops", "methods", "spectral", "strings", "tables"]
+for n in names:
+    if not os.path.isfile(os.path.join(here, n + ".nut")):
+        sys.exit(f"no benchmark {n}")
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$here"
+progs = [("corvane", [corvane], ".nut", True)]
+if reference != "none":
+    progs.append(("reference", [reference], ".nut", True))
+if lua != "none":
+    progs.append((os.path.basename(lua), [lua], ".lua", False))
 
-# The script's output without corvane's framing (screen clear before, prompt after).
-script_output() {
-  "$corvane" "$1.nut" </dev/null | python3 -c '
-import sys
-data = sys.stdin.buffer.read().replace(b"\r\n", b"\n")
-if data.startswith(b"\x1b[2J\x1b[H"):
-    data = data[7:]
-cut = data.find(b"\n\nSQ>:")
-sys.stdout.buffer.write(data if cut < 0 else data[:cut])'
-}
+def script_output(data, framed):
+    # the script's own output, without the shell's framing (screen clear before, prompt after)
+    data = data.replace(b"\r\n", b"\n")
+    if framed:
+        if data.startswith(b"\x1b[2J\x1b[H"):
+            data = data[7:]
+        cut = data.find(b"\n\nSQ>:")
+        if cut >= 0:
+            data = data[:cut]
+    return data.decode("utf-8", "replace")
 
-# check NAME OUTPUT: "ok", "-" when there is nothing to check, or "WRONG".
-check() {
-  local expected=$here/$1.expected
-  [[ -f $expected ]] || { echo "-"; return; }
-  if grep -qxF -- "$(head -n1 "$expected")" <<<"$2"; then echo ok; else echo WRONG; fi
-}
+def run(cmd, cwd):
+    # wall time, peak resident memory (KiB) and output of one run
+    t0 = time.perf_counter()
+    p = subprocess.Popen(cmd, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL)
+    out = p.stdout.read()
+    _, status, usage = os.wait4(p.pid, 0)
+    p.returncode = status
+    return time.perf_counter() - t0, usage.ru_maxrss, out
 
-# median_loop CMD...: median wall time in seconds over RUNS runs after WARMUP runs.
-median_loop() {
-  local i t0 t1
-  for ((i = 0; i < warmup; i++)); do "$@" </dev/null >/dev/null 2>&1 || true; done
-  for ((i = 0; i < runs; i++)); do
-    t0=$(date +%s.%N)
-    "$@" </dev/null >/dev/null 2>&1 || true
-    t1=$(date +%s.%N)
-    awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }'
-  done | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+def median(v):
+    v = sorted(v)
+    n = len(v)
+    return v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
 
-fmt() { [[ -z $1 ]] || awk -v t="$1" 'BEGIN { printf "%.3f", t }'; }
+def check(name, out):
+    path = os.path.join(here, name + ".expected")
+    if not os.path.isfile(path):
+        return "-"
+    with open(path) as f:
+        want = f.readline().rstrip("\n")
+    return "ok" if want in out.split("\n") else "WRONG"
 
-rows=()
-ratios=()
-for name in "${names[@]}"; do
-  [[ -f $name.nut ]] || { echo "no benchmark $name" >&2; exit 2; }
-  sq_check=$(check "$name" "$(script_output "$name" 2>/dev/null || true)")
-  lua_check="-"
-  if [[ $have_lua == 1 && -f $name.lua ]]; then
-    lua_check=$(check "$name" "$("$lua" "$name.lua" 2>/dev/null || true)")
-  fi
-  sq_time="" lua_time=""
-  if [[ $have_hyperfine == 1 ]]; then
-    cmds=("$corvane $name.nut")
-    [[ $have_lua == 1 && -f $name.lua ]] && cmds+=("$lua $name.lua")
-    "$hyperfine" -N -i --style none --warmup "$warmup" --runs "$runs" \
-      --export-csv "$work/$name.csv" "${cmds[@]}" >/dev/null 2>&1
-    # Columns: command,mean,stddev,median,...
-    sq_time=$(awk -F, 'NR == 2 { print $4 }' "$work/$name.csv")
-    lua_time=$(awk -F, 'NR == 3 { print $4 }' "$work/$name.csv")
-  else
-    sq_time=$(median_loop "$corvane" "$name.nut")
-    [[ $have_lua == 1 && -f $name.lua ]] && lua_time=$(median_loop "$lua" "$name.lua")
-  fi
-  ratio=""
-  if [[ -n $lua_time ]]; then
-    ratio=$(awk -v a="$sq_time" -v b="$lua_time" 'BEGIN { if (b > 0) printf "%.2f", a / b }')
-    [[ -n $ratio ]] && ratios+=("$ratio")
-  fi
-  rows+=("| $name | $(fmt "$sq_time") | $(fmt "$lua_time") | $ratio | ${reference[$name]:-} | $sq_check | $lua_check |")
-done
+present = [(p, n) for n in names for p in progs if os.path.isfile(os.path.join(here, n + p[2]))]
+times = {(p[0], n): [] for p, n in present}
+checks = {}
+for r in range(warmup + runs):
+    order = progs[r % len(progs):] + progs[:r % len(progs)]
+    for n in names:
+        for p in order:
+            if (p, n) not in present:
+                continue
+            t, _, out = run(p[1] + [n + p[2]], here)
+            if r == 0:
+                checks[(p[0], n)] = check(n, script_output(out, p[3]))
+            if r >= warmup:
+                times[(p[0], n)].append(t)
 
-echo "| benchmark | corvane (s) | $lua (s) | ratio | reference ratio | corvane check | lua check |"
-echo "|---|---:|---:|---:|---:|:-:|:-:|"
-printf '%s\n' "${rows[@]}"
-if [[ ${#ratios[@]} -gt 0 ]]; then
-  geo=$(printf '%s\n' "${ratios[@]}" | awk '{ s += log($1) } END { printf "%.2f", exp(s / NR) }')
-  echo
-  echo "Geometric mean of the ratios: $geo (median of $runs runs after $warmup warm-up)"
-fi
+def med(p, n):
+    return median(times[(p, n)]) if times.get((p, n)) else None
+
+def ratio(a, b):
+    return a / b if a is not None and b else None
+
+def fmt(v, f):
+    return "" if v is None else f % v
+
+cols = [p[0] for p in progs]
+head = "| benchmark | " + " | ".join(c + " (s)" for c in cols)
+rat = [c for c in cols[1:]]
+head += "".join(f" | / {c}" for c in rat) + " | spread | checks |"
+print(head)
+print("|---|" + "---:|" * (len(cols) + len(rat) + 1) + ":-:|")
+gm = {c: {"suite": [], "all": []} for c in rat}
+for n in names:
+    row = [n] + [fmt(med(c, n), "%.3f") for c in cols]
+    for c in rat:
+        q = ratio(med("corvane", n), med(c, n))
+        row.append(fmt(q, "%.2f"))
+        if q and n != "empty":
+            gm[c]["all"].append(q)
+            if n in suite:
+                gm[c]["suite"].append(q)
+    # the spread between runs: (slowest - fastest) / median, the largest over the programs
+    sp = [(max(v) - min(v)) / median(v) for (c, m), v in times.items() if m == n and v]
+    row.append(fmt(max(sp) * 100 if sp else None, "%.0f%%"))
+    row.append(" ".join(checks.get((c, n), "") for c in cols if (c, n) in checks))
+    print("| " + " | ".join(row) + " |")
+
+def geo(v):
+    return math.exp(sum(math.log(x) for x in v) / len(v)) if v else None
+
+print()
+for c in rat:
+    s, a = geo(gm[c]["suite"]), geo(gm[c]["all"])
+    print(f"Geometric mean of corvane / {c}: {fmt(s, '%.2f')} over the original suite "
+          f"({len(gm[c]['suite'])} benchmarks), {fmt(a, '%.2f')} over all but empty")
+print(f"Medians of {runs} interleaved runs after {warmup} warm-up; checks: " + ", ".join(cols))
+
+if memory == "1":
+    # bytes per object: peak memory with 10^6 of them, less the same loop storing integers
+    mdir = os.path.join(here, "memory")
+    mprogs = [p for p in progs if p[3]]
+    print()
+    print("| 10^6 of | " + " | ".join(p[0] + " (bytes each)" for p in mprogs) + " |")
+    print("|---|" + "---:|" * len(mprogs))
+    peak = {}
+    for r in range(3):
+        for p in mprogs:
+            for s in ("base", "instances", "closures"):
+                peak.setdefault((p[0], s), []).append(run(p[1] + [s + ".nut"], mdir)[1])
+    for s, what in (("instances", "instances (class, two fields)"), ("closures", "closures (one free variable)")):
+        row = [what]
+        for p in mprogs:
+            row.append("%.1f" % ((median(peak[(p[0], s)]) - median(peak[(p[0], "base")])) * 1024 / 1e6))
+        print("| " + " | ".join(row) + " |")
+PY
