@@ -1,5 +1,6 @@
 // The interpreter loop. Script-to-script calls, returns, generator resumes and yields stay in
 // this loop (no C recursion); natives, metamethods and error handlers nest through Call.
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -9,6 +10,12 @@
 
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(SQ_NO_COMPUTED_GOTO)
 #define SQ_COMPUTED_GOTO 1
+#endif
+
+#if defined(__GNUC__) || defined(__clang__)
+#define SQ_NUMCMP_INLINE __attribute__((always_inline)) inline
+#else
+#define SQ_NUMCMP_INLINE inline
 #endif
 
 namespace {
@@ -30,13 +37,28 @@ inline bool int_cmp(SQInteger op, SQInteger a, SQInteger b) {
     }
 }
 
+// Floats order as ObjCmp orders them: NaN is above every number (and above itself).
 inline bool flt_cmp(SQInteger op, SQFloat a, SQFloat b) {
     switch (op) {
-    case CMP_G: return a > b;
-    case CMP_GE: return a >= b;
+    case CMP_G: return !(a <= b);
+    case CMP_GE: return !(a < b);
     case CMP_L: return a < b;
     default: return a <= b;
     }
+}
+
+// x cmpop(op) y for two numbers (integers compared as integers, else both as floats): false
+// when either is not a number.
+SQ_NUMCMP_INLINE bool num_cmp(SQInteger op, const SQObject &x, const SQObject &y, bool &r) {
+    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
+        r = int_cmp(op, _integer(x), _integer(y));
+        return true;
+    }
+    if ((sqtype(x) & SQOBJECT_NUMERIC) && (sqtype(y) & SQOBJECT_NUMERIC)) {
+        r = flt_cmp(op, tofloat(x), tofloat(y));
+        return true;
+    }
+    return false;
 }
 
 // "return R[n]" for every register: where a frame resumes after a native in tail position
@@ -542,13 +564,17 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH_R();                                                             \
                 }
 #define SQ_BOTH_NUMERIC ((sqtype(x) & SQOBJECT_NUMERIC) && (sqtype(y) & SQOBJECT_NUMERIC))
+// a float with a float or an integer
+#define SQ_FLOAT_PAIR (SQ_BOTH_NUMERIC && (sqtype(x) == OT_FLOAT || sqtype(y) == OT_FLOAT))
                 SQ_ARITH(ADD, '+', true, wadd(i, j), SQ_BOTH_NUMERIC, tofloat(x) + tofloat(y))
                 SQ_ARITH(SUB, '-', true, wsub(i, j), SQ_BOTH_NUMERIC, tofloat(x) - tofloat(y))
                 SQ_ARITH(MUL, '*', true, wmul(i, j), SQ_BOTH_NUMERIC, tofloat(x) * tofloat(y))
-                // 0 and -1 (division error, overflow) take the generic path; so does float %
-                SQ_ARITH(DIV, '/', _integer(y) != 0 && _integer(y) != -1, i / j,
-                         (sqtype(x) & SQOBJECT_NUMERIC) && sqtype(y) == OT_FLOAT, tofloat(x) / _float(y))
-                SQ_ARITH(MOD, '%', _integer(y) != 0 && _integer(y) != -1, i % j, false, 0)
+                // integers 0 and -1 (division error, overflow) take the generic path
+                SQ_ARITH(DIV, '/', _integer(y) != 0 && _integer(y) != -1, i / j, SQ_FLOAT_PAIR,
+                         tofloat(x) / tofloat(y))
+                SQ_ARITH(MOD, '%', _integer(y) != 0 && _integer(y) != -1, i % j, SQ_FLOAT_PAIR,
+                         std::fmod(tofloat(x), tofloat(y)))
+#undef SQ_FLOAT_PAIR
 #undef SQ_BOTH_NUMERIC
 #undef SQ_ARITH
                 OPCODE(BITW) {
@@ -593,8 +619,9 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
 #undef SQ_EQUALITY
                 OPCODE(CMP) {
                     const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
-                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER && OP3 != CMP_3W) {
-                        STK(OPA) = int_cmp(OP3, _integer(x), _integer(y));
+                    bool r;
+                    if (OP3 != CMP_3W && num_cmp(OP3, x, y, r)) {
+                        STK(OPA) = r;
                         DISPATCH();
                     }
                     SAVEIP();
@@ -656,12 +683,9 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 }
                 OPCODE(JCMP) {
                     const SQObjectPtr &x = STK(OPA), &y = STK(OP2);
-                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
-                        if (!int_cmp(OP3, _integer(x), _integer(y))) IP += OP1;
-                        DISPATCH();
-                    }
-                    if (sqtype(x) == OT_FLOAT && sqtype(y) == OT_FLOAT) {
-                        if (!flt_cmp(OP3, _float(x), _float(y))) IP += OP1;
+                    bool r;
+                    if (num_cmp(OP3, x, y, r)) {
+                        if (!r) IP += OP1;
                         DISPATCH();
                     }
                     SAVEIP();
@@ -1096,8 +1120,8 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                              (OP3 & IMMF_LEFT) ? (SQFloat)k - f : f - (SQFloat)k)
                 SQ_ARITH_IMM(MULI, '*', true, wmul(i, k), true, f * (SQFloat)k)
                 // 0 and -1 (division error, overflow) and float operands take the generic path
-                SQ_ARITH_IMM(DIVI, '/', k != 0 && k != -1, i / k, false, f)
-                SQ_ARITH_IMM(MODI, '%', k != 0 && k != -1, i % k, false, f)
+                SQ_ARITH_IMM(DIVI, '/', k != 0 && k != -1, i / k, true, f / (SQFloat)k)
+                SQ_ARITH_IMM(MODI, '%', k != 0 && k != -1, i % k, true, std::fmod(f, (SQFloat)k))
 #undef SQ_ARITH_IMM
 #define SQ_EQUALITY_IMM(name, want)                                                          \
                 OPCODE(name) {                                                                \
@@ -1113,8 +1137,9 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
 #undef SQ_EQUALITY_IMM
                 OPCODE(CMPK) {
                     const SQObjectPtr &x = STK(OP1), &y = ci->_literals[OP2];
-                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
-                        STK(OPA) = int_cmp(OP3, _integer(x), _integer(y));
+                    bool r;
+                    if (OP3 != CMP_3W && num_cmp(OP3, x, y, r)) {
+                        STK(OPA) = r;
                         DISPATCH();
                     }
                     SAVEIP();
@@ -1138,8 +1163,9 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
 #undef SQ_JUMP_EQUALITY
                 OPCODE(JCMPK) {
                     const SQObjectPtr &x = STK(OPA), &y = ci->_literals[OP2];
-                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
-                        if (!int_cmp(OP3, _integer(x), _integer(y))) IP += OP1;
+                    bool r;
+                    if (num_cmp(OP3, x, y, r)) {
+                        if (!r) IP += OP1;
                         DISPATCH();
                     }
                     SAVEIP();
