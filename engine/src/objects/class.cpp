@@ -90,22 +90,27 @@ bool SQClass::NewSlot(SQSharedState *ss, const SQObjectPtr &key, const SQObjectP
     }
     if (bstatic && _locked && exists) return false;  // statics are fixed too
     if (bstatic && _locked) return false;
-    // A method gets this class as its 'base' owner.
-    if (sqtype(val) == OT_CLOSURE && !_closure(val)->_base) {
-        _closure(val)->_base = this;
-        _uiRef++;
+    // In a derived class a closure is stored as a copy whose 'base' is the base class. The
+    // copy refers to the base, never to this class: a method does not keep its class alive.
+    SQObjectPtr stored(val);
+    if (sqtype(val) == OT_CLOSURE && _base) {
+        SQClosure *c = _closure(val)->Clone();
+        stored = c;
+        ReleaseRaw(c->_base);
+        c->_base = _base;
+        _base->_uiRef++;
     }
     if (IsFunction(val) && !bstatic) {
         SQInteger mm = ss->GetMetaMethodIdxByName(key);
         if (mm >= 0) {  // metamethods live apart from the members
-            _metamethods[mm] = val;
+            _metamethods[mm] = std::move(stored);
             return true;
         }
     }
     if (exists && MemberAt(this, temp)) {
-        MemberAt(this, temp)->val = val;
+        MemberAt(this, temp)->val = std::move(stored);
     } else {
-        _methods.push_back(SQClassMember{val, SQObjectPtr()});
+        _methods.push_back(SQClassMember{std::move(stored), SQObjectPtr()});
         SQInteger idx = (SQInteger)_methods.size() - 1;
         _members->NewSlot(key, SQObjectPtr(_make_method_idx(idx)));
         if (sqtype(key) == OT_STRING && _string(key) == _string(ss->_constructoridx)) _constructoridx = idx;

@@ -412,7 +412,8 @@ struct SQClosure final : SQCollectable {
     // _env, _root and _base are owned references (each holds one count on its target).
     SQWeakRef *_env = nullptr;   // bound 'this' (bindenv), or null
     SQWeakRef *_root = nullptr;  // root table this closure resolves globals in
-    struct SQClass *_base = nullptr;  // class whose method this is ('base'), or null; SQClass::NewSlot sets it
+    struct SQClass *_base = nullptr;  // what 'base' yields: the base class of the class the method was
+                                      // stored in (SQClass::NewSlot sets it), or null
     SQObjectPtr *_outervalues;   // _function->_outervalues.size() SQOuter values
     SQObjectPtr *_defaultparams; // _function->_defaultparams.size() values
 

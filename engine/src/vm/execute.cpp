@@ -1085,7 +1085,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 }
                 OPCODE(GETBASE) {
                     SQClosure *c = _closure(ci->_closure);
-                    if (c->_base && c->_base->_base) STK(OPA) = c->_base->_base;
+                    if (c->_base) STK(OPA) = c->_base;
                     else STK(OPA).Null();
                     DISPATCH();
                 }

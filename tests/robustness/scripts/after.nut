@@ -1,0 +1,1 @@
+print("next script runs\n");
