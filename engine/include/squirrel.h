@@ -23,10 +23,10 @@ extern "C" {
 #define SQ_FAILED(res) ((res) < 0)
 #define SQ_SUCCEEDED(res) ((res) >= 0)
 
-#define SQUIRREL_VERSION "Squirrel 3.0.6 (corvane)"
+#define SQUIRREL_VERSION "Squirrel 3.1 stable"
 #define SQUIRREL_COPYRIGHT "corvane engine"
 #define SQUIRREL_AUTHOR "corvane developers"
-#define SQUIRREL_VERSION_NUMBER 306
+#define SQUIRREL_VERSION_NUMBER 310
 
 #define SQ_VMSTATE_IDLE 0
 #define SQ_VMSTATE_RUNNING 1
