@@ -187,5 +187,7 @@ SQFunctionProto *SQFuncState::BuildProto() {
     p->_bgenerator = _generator;
     p->_bodyline = _bodyline;
     p->_varparams = _varparams;
+    SQInteger nparams = (SQInteger)p->_parameters.size();
+    if (!p->_bgenerator && !p->_varparams && p->_stacksize >= nparams) p->_plainargs = nparams;
     return p;
 }

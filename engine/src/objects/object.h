@@ -380,6 +380,9 @@ struct SQFunctionProto final : SQRefCounted {
     SQInteger _stacksize = 0;
     bool _bgenerator = false;
     bool _varparams = false;
+    // Number of arguments ('this' included) of a call that needs no preparation: no generator,
+    // no varargs, the frame holds the parameters; -1 otherwise.
+    SQInteger _plainargs = -1;
     bool _debuginfo = false;  // compiled with debug information: line events for the debug hook
     SQInteger _bodyline = 0;  // line where the body begins
 

@@ -232,6 +232,7 @@ void sq_setdebughook(HSQUIRRELVM v) {
         v->_debughook_closure = o;
         v->_debughook_native = nullptr;
         v->_debughookon = sqtype(o) != OT_NULL;
+        v->UpdateHooked();
         v->Pop();
     }
 }
@@ -240,10 +241,12 @@ void sq_setnativedebughook(HSQUIRRELVM v, SQDEBUGHOOK hook) {
     v->_debughook_native = hook;
     v->_debughook_closure.Null();
     v->_debughookon = hook != nullptr;
+    v->UpdateHooked();
 }
 
 void sq_setinstructionbudget(HSQUIRRELVM v, SQInteger budget) {
     v->_budgeton = budget > 0;
+    v->UpdateHooked();
     v->_budget = budget > 0 ? budget : 0;
 }
 

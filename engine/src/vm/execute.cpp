@@ -98,6 +98,7 @@ SQ_FORCEINLINE bool SQVM::EnterFrameInline(SQInteger newbase, SQInteger newtop, 
             if (ns > (size_t)SQ_MAX_CALL_FRAMES) ns = (size_t)(SQ_MAX_CALL_FRAMES + _reserve);
             if (ns <= (size_t)css) ns = (size_t)css + 1;
             _callsstack.resize(ns);
+            _callscap = (SQInteger)ns;
         }
         CallInfo *c = &_callsstack[(size_t)css];
         _callsstacksize = css + 1;
@@ -106,10 +107,7 @@ SQ_FORCEINLINE bool SQVM::EnterFrameInline(SQInteger newbase, SQInteger newtop, 
         c->_etraps = 0;
         c->_ncalls = 1;
         c->_generator = nullptr;
-        c->_root = false;
-        c->_ctor = false;
-        c->_tailret = false;
-        c->_genforeach = false;
+        c->_flags = 0;
         c->_target = -1;
         c->_ip = nullptr;
         c->_literals = nullptr;
@@ -125,6 +123,7 @@ SQ_FORCEINLINE bool SQVM::EnterFrameInline(SQInteger newbase, SQInteger newtop, 
         if ((SQInteger)ns > SQ_MAX_STACK_SLOTS) ns = (size_t)(SQ_MAX_STACK_SLOTS + _reserve * 16 + 16);
         if (ns < (size_t)newtop + 16) ns = (size_t)newtop + 16;
         _stack.resize(ns);
+        _stackcap = (SQInteger)ns;
         RelocateOuters();
     }
     return true;
@@ -207,7 +206,7 @@ bool SQVM::StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInte
     c->_literals = f->_literals.data();
     c->_ip = f->_instructions.data();
     c->_target = target;
-    c->_ctor = false;
+    c->_flags &= (unsigned char)~CI_CTOR;
     c->_lastline = -1;
     // the call is reported on the line of the body's brace, or with line information on
     // the first line that runs
@@ -249,7 +248,7 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
     for (SQInteger i = v->_callsstacksize - 1; i >= 0; i--) {
         const SQVM::CallInfo &c = v->_callsstack[(size_t)i];
         if (c._etraps > 0) { trapped = true; break; }
-        if (c._root) break;
+        if (c._flags & SQVM::CI_ROOT) break;
     }
     if ((!trapped && raiseerror) || v->_sharedstate->_notifyallexceptions) v->CallErrorHandler(currerror);
     while (v->ci) {
@@ -266,7 +265,7 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
             return true;
         }
         if (v->ci->_generator) v->ci->_generator->Kill();
-        bool root = v->ci->_root;
+        bool root = (v->ci->_flags & SQVM::CI_ROOT) != 0;
         v->LeaveFrame();
         if (root) break;
     }
@@ -336,12 +335,12 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 if (!ci && raiseerror) { SQObjectPtr e(_lasterror); CallErrorHandler(e); }
                 return false;
             }
-            ci->_root = true;
+            ci->_flags |= CI_ROOT;
             break;
         }
         case ET_RESUME_GENERATOR:
             if (!_generator(clo)->Resume(this, -1)) return false;
-            ci->_root = true;
+            ci->_flags |= CI_ROOT;
             break;
         case ET_RESUME_VM:
         case ET_RESUME_THROW_VM:
@@ -385,7 +384,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
             reload_dispatch:
                 R = _stack.data() + _stackbase;
                 ip = ci->_ip;
-                labels = HookedDispatch() ? s_hooklabels : s_labels;
+                labels = _hooked ? s_hooklabels : s_labels;
             next_instruction:
                 inst = ip++;
                 goto *labels[inst->op];
@@ -695,6 +694,48 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH_R();
                 }
                 OPCODE(CALL) {
+                    {
+                        // a script function called with the arguments it declares: the frame is
+                        // pushed here (the callee's register lies below the new frame)
+                        const SQObjectPtr &cref = STK(OP1);
+                        if (sqtype(cref) == OT_CLOSURE && OP1 < OP2) {
+                            SQClosure *cl = _closure(cref);
+                            SQFunctionProto *f = cl->_function;
+                            SQInteger n = OP3, base = _stackbase + OP2, framesize = f->_stacksize;
+                            SQInteger newtop = base + framesize, css = _callsstacksize;
+                            if (f->_plainargs == n && !cl->_env && !_debughookon && newtop + 16 <= _stackcap &&
+                                newtop + 16 <= SQ_MAX_STACK_SLOTS && css < _callscap && css < SQ_MAX_CALL_FRAMES) {
+                                // the caller's registers above the arguments; those above its top
+                                // are null already (frames null what they leave behind)
+                                SQInteger dirty = _top - base;
+                                if (dirty > framesize) dirty = framesize;
+                                SQObjectPtr *stk = &STK(OP2);
+                                for (SQInteger i = n; i < dirty; i++) stk[i].Null();
+                                SAVEIP();
+                                CallInfo *c = _callsstack.data() + css;
+                                c->_prevstkbase = (SQInt32)OP2;
+                                c->_prevtop = (SQInt32)(_top - _stackbase);
+                                c->_etraps = 0;
+                                c->_ncalls = 1;
+                                c->_generator = nullptr;
+                                c->_flags = 0;
+                                c->_target = TGT(OPA);
+                                c->_lastline = -1;
+                                c->_closure = cref;
+                                c->_literals = f->_literals.data();
+                                c->_ip = f->_instructions.data();
+                                _callsstacksize = css + 1;
+                                ci = c;
+                                _stackbase = base;
+                                _top = newtop;
+#ifdef SQ_COMPUTED_GOTO
+                                R = stk;
+                                ip = c->_ip;
+#endif
+                                DISPATCH();
+                            }
+                        }
+                    }
                     SAVEIP();
                     SQInteger base = _stackbase + OP2;
                     SQInteger n = OP3;
@@ -727,7 +768,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         if (suspend) {
                             _suspended = 1;
                             _suspended_target = tgt;
-                            _suspended_root = ci->_root;
+                            _suspended_root = (ci->_flags & CI_ROOT) != 0;
                             outres = std::move(ret);
                             return true;
                         }
@@ -743,7 +784,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             _stack[(size_t)base] = newinst;
                             if (sqtype(ctor) == OT_CLOSURE && !_closure(ctor)->_function->_bgenerator) {
                                 if (!StartCall(_closure(ctor), tgt, n, base, false)) goto exception;
-                                ci->_ctor = true;
+                                ci->_flags |= CI_CTOR;
                                 DISPATCH_R();
                             }
                             SQObjectPtr tmp;
@@ -765,7 +806,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     SQObjectPtr callee(STK(OP1));
                     SQInteger n = OP3;
                     if (sqtype(callee) == OT_CLOSURE && !_closure(callee)->_function->_bgenerator && ci->_etraps == 0 &&
-                        !ci->_generator && !ci->_ctor && !ci->_genforeach) {
+                        !ci->_generator && !(ci->_flags & (CI_CTOR | CI_GENFOREACH))) {
                         if (_openouters) CloseOuters(_stackbase);
                         SQInteger from = OP2;
                         for (SQInteger i = 0; i < n; i++) STK(i) = std::move(STK(from + i));
@@ -776,7 +817,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     if (sqtype(callee) == OT_CLOSURE && !_closure(callee)->_function->_bgenerator) {
                         // a plain call whose result this frame returns
                         if (!StartCall(_closure(callee), -1, n, base, false)) goto exception;
-                        ci->_tailret = true;
+                        ci->_flags |= CI_TAILRET;
                         DISPATCH_R();
                     }
                     if (sqtype(callee) == OT_CLASS) {
@@ -789,8 +830,8 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             _stack[(size_t)base] = newinst;
                             if (sqtype(ctor) == OT_CLOSURE && !_closure(ctor)->_function->_bgenerator) {
                                 if (!StartCall(_closure(ctor), -1, n, base, false)) goto exception;
-                                ci->_ctor = true;
-                                ci->_tailret = true;
+                                ci->_flags |= CI_CTOR;
+                                ci->_flags |= CI_TAILRET;
                                 DISPATCH_R();
                             }
                             SQObjectPtr tmp;
@@ -807,7 +848,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             // resumed as if the frame had done "return <wakeup value>"
                             _suspended = 1;
                             _suspended_target = OP2;
-                            _suspended_root = ci->_root;
+                            _suspended_root = (ci->_flags & CI_ROOT) != 0;
                             ci->_ip = &s_tailreturn[OP2];
                             outres = std::move(ret);
                             return true;
@@ -865,6 +906,33 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH_R();
                 }
                 OPCODE(RETURN) {
+                    {
+                        // back to a script caller from a plain call: the frame is popped here
+                        CallInfo *c = ci;
+                        if (c->_flags == 0 && !c->_generator && c->_etraps == 0 && !_debughookon) {
+                            SQObjectPtr res;
+                            if (OPA != NOREG) res = STK(OPA);
+                            SQInteger last_base = _stackbase, last_top = _top;
+                            SQInteger base = last_base - c->_prevstkbase, top = base + c->_prevtop;
+                            SQInt32 tgt = c->_target;
+                            _callsstacksize--;
+                            _stackbase = base;
+                            _top = top;
+                            ci = c - 1;
+                            if (_openouters) CloseOuters(last_base);
+                            // release what the dead frame held, so that weak references see it go
+                            SQObjectPtr *stk = _stack.data();
+                            for (SQInteger i = (top > last_base ? top : last_base); i < last_top; i++) stk[i].Null();
+                            c->_closure.Null();
+                            stk = _stack.data() + base;
+                            if (tgt != -1) stk[tgt] = std::move(res);
+#ifdef SQ_COMPUTED_GOTO
+                            R = stk;
+                            ip = ci->_ip;
+#endif
+                            DISPATCH();
+                        }
+                    }
                     SAVEIP();
                     if (OPA != NOREG) retval = STK(OPA);
                     else retval.Null();
@@ -1012,7 +1080,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             kv[0] = n;
                             SAVEIP();
                             if (!g->Resume(this, (SQInt32)(OP2 + 1))) goto exception;
-                            ci->_genforeach = true;
+                            ci->_flags |= CI_GENFOREACH;
                             ci->_genjump = OP1;
                             DISPATCH_R();
                         }
@@ -1056,7 +1124,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }
                     if (OPA != NOREG) retval = STK(OPA);
                     else retval.Null();
-                    bool root = ci->_root;
+                    bool root = (ci->_flags & CI_ROOT) != 0;
                     SQInt32 tgt = ci->_target;
                     SQObjectPtr keep(gen);
                     gen->Save(this);
@@ -1183,12 +1251,12 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
 #endif
             do_return:
                 for (;;) {
-                    bool root = ci->_root;
+                    bool root = (ci->_flags & CI_ROOT) != 0;
                     SQInt32 tgt = ci->_target;
-                    bool tailret = ci->_tailret;
-                    bool gf = ci->_genforeach;
+                    bool tailret = (ci->_flags & CI_TAILRET) != 0;
+                    bool gf = (ci->_flags & CI_GENFOREACH) != 0;
                     SQInt32 jump = ci->_genjump;
-                    if (ci->_ctor) retval = STKF(0);
+                    if (ci->_flags & CI_CTOR) retval = STKF(0);
                     if (_debughookon) {
                         SQObjectPtr keep(retval);
                         SQFunctionProto *f = _closure(ci->_closure)->_function;
@@ -1201,9 +1269,11 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         outres = std::move(retval);
                         return true;
                     }
-                    if (gf) { ci->_ip += jump; break; }
+                    // a result nobody takes is released now
+                    if (gf) { ci->_ip += jump; retval.Null(); break; }
                     if (!tailret) {
                         if (tgt != -1) STKF(tgt) = std::move(retval);
+                        else retval.Null();
                         break;
                     }
                 }

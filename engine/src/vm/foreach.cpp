@@ -62,7 +62,7 @@ int SQVM::ForeachStep(const SQObjectPtr &o, SQInteger keyreg, SQInt32 jump) {
         _stack[(size_t)kb] = n;
         SQObjectPtr keep(o);
         if (!g->Resume(this, (SQInt32)(keyreg + 1))) return -1;
-        ci->_genforeach = true;
+        ci->_flags |= CI_GENFOREACH;
         ci->_genjump = jump;
         return 2;
     }

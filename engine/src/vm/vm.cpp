@@ -16,7 +16,9 @@ SQVM::~SQVM() { Finalize(); }
 bool SQVM::Init(SQVM *friendvm, SQInteger stacksize) {
     if (stacksize < 64) stacksize = 64;
     _stack.resize((size_t)stacksize);
+    _stackcap = (SQInteger)_stack.size();
     _callsstack.resize(16);
+    _callscap = (SQInteger)_callsstack.size();
     _callsstacksize = 0;
     ci = nullptr;
     _top = 0;
@@ -29,6 +31,7 @@ bool SQVM::Init(SQVM *friendvm, SQInteger stacksize) {
         _debughookon = friendvm->_debughookon;
         _budgeton = friendvm->_budgeton;
         _budget = friendvm->_budget;
+        UpdateHooked();
     } else {
         _roottable = SQTable::Create(_sharedstate, 0);
     }
@@ -89,6 +92,7 @@ void SQVM::GrowStackIfNeeded(SQInteger n) {
     if (ns < need + 64) ns = need + 64;
     if ((SQInteger)ns > cap) ns = (size_t)cap;
     _stack.resize(ns);
+    _stackcap = (SQInteger)ns;
     RelocateOuters();
 }
 

@@ -32,13 +32,15 @@ struct SQVM final : SQCollectable {
         SQInt32 _prevtop = 0;
         SQInt32 _target = -1;            // caller's register for the result
         SQInt32 _ncalls = 1;             // tail calls folded into this frame
-        bool _root = false;              // entered from C (Call/Execute boundary)
-        bool _ctor = false;              // constructor run by a class call: returns 'this'
-        bool _tailret = false;           // the caller returns this frame's result at once
-        bool _genforeach = false;        // generator resumed by FOREACH: on its end, jump
-        SQInt32 _genjump = 0;            //   by this much in the caller
+        unsigned char _flags = 0;        // CI_ flags; 0 for a plain call from script code
+        SQInt32 _genjump = 0;            // CI_GENFOREACH: jump by this much in the caller
         SQInt32 _lastline = -1;          // last line reported to the debug hook
     };
+    // CallInfo::_flags
+    static constexpr unsigned char CI_ROOT = 1;        // entered from C (Call/Execute boundary)
+    static constexpr unsigned char CI_CTOR = 2;        // constructor run by a class call: returns 'this'
+    static constexpr unsigned char CI_TAILRET = 4;     // the caller returns this frame's result at once
+    static constexpr unsigned char CI_GENFOREACH = 8;  // generator resumed by FOREACH: on its end, jump
     enum ExecutionType { ET_CALL, ET_RESUME_GENERATOR, ET_RESUME_VM, ET_RESUME_THROW_VM };
 
     explicit SQVM(SQSharedState *ss);
@@ -153,6 +155,7 @@ struct SQVM final : SQCollectable {
 
     SQSharedState *_sharedstate;
     std::vector<SQObjectPtr> _stack;
+    SQInteger _stackcap = 0;  // _stack.size(), kept by whatever resizes it
     SQInteger _top = 0;
     SQInteger _stackbase = 0;
     SQOuter *_openouters = nullptr;
@@ -161,6 +164,7 @@ struct SQVM final : SQCollectable {
     SQObjectPtr _errorhandler;
     std::vector<CallInfo> _callsstack;
     SQInteger _callsstacksize = 0;
+    SQInteger _callscap = 0;  // _callsstack.size(), kept by whatever resizes it
     CallInfo *ci = nullptr;
     std::vector<SQExceptionTrap> _etraps;
     SQInteger _nnativecalls = 0;
@@ -178,8 +182,11 @@ struct SQVM final : SQCollectable {
     SQInteger _reserve = 0;     // extra frames allowed while the error handler reports an overflow
     bool _budgeton = false;     // instructions are counted against _budget
     SQInteger _budget = 0;
-    // Instructions run through the slow dispatch (debug hook or budget set).
-    bool HookedDispatch() const { return _debughookon || _budgeton; }
+    // Instructions run through the slow dispatch (debug hook or budget set); UpdateHooked
+    // follows every change of either.
+    bool _hooked = false;
+    bool HookedDispatch() const { return _hooked; }
+    void UpdateHooked() { _hooked = _debughookon || _budgeton; }
     // Reports a debug event ('c' call, 'r' return, 'l' line) of the running frame.
     void CallDebugHook(SQInteger type, SQInteger line);
     bool _oom = false;  // an out-of-memory error is being reported
