@@ -32,7 +32,8 @@ TEST_F(Lifetime, CollectorFreesCyclesAndKeepsWhatTheRootsReach) {
     kept.Null();
     EXPECT_EQ(sqtype(_weakref(wa)->_obj), OT_TABLE);  // the cycle keeps itself alive
     SQInteger before = ChainLength();
-    EXPECT_EQ(ss->CollectGarbage(nullptr), 2);
+    // Breaking the newer table frees the older one through its count: one is counted.
+    EXPECT_EQ(ss->CollectGarbage(nullptr), 1);
     EXPECT_EQ(sqtype(_weakref(wa)->_obj), OT_NULL);
     EXPECT_EQ(sqtype(_weakref(wk)->_obj), OT_ARRAY);
     EXPECT_EQ(ChainLength(), before - 2);

@@ -29,6 +29,7 @@ static SQClassMember *MemberAt(SQClass *c, const SQObject &pos) {
 SQClass *SQClass::Create(SQSharedState *ss, SQClass *base) {
     SQTable *members = base ? base->_members->Clone() : SQTable::Create(ss, 0);
     members->_uiRef++;
+    members->_partof = true;
     SQClass *c;
     try { c = new SQClass(); } catch (...) { if (--members->_uiRef == 0) members->Release(); throw; }
     c->_members = members;

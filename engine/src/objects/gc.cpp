@@ -27,9 +27,8 @@ void SQSharedState::MarkObject(const SQObject &o) {
     if (IsCollectableType(sqtype(o))) MarkCollectable(static_cast<SQCollectable *>(_refcounted(o)));
 }
 
-// Marks everything reachable from the roots; returns the unreachable objects, each with an
-// extra count so that none goes away while the others are broken apart.
-static std::vector<SQCollectable *> FindUnreachable(SQSharedState *ss, SQVM *vm) {
+// Marks everything reachable from the roots (the marks stay set).
+static void MarkReachable(SQSharedState *ss, SQVM *vm) {
     for (SQCollectable *c = ss->_gc_chain; c; c = c->_gcnext) c->_marked = false;
     t_gray.clear();
     if (sqtype(ss->_root_vm) == OT_THREAD) SQSharedState::MarkCollectable(_thread(ss->_root_vm));
@@ -50,6 +49,12 @@ static std::vector<SQCollectable *> FindUnreachable(SQSharedState *ss, SQVM *vm)
         t_gray.pop_back();
         c->Mark();
     }
+}
+
+// Returns the unreachable objects, each with an extra count so that none goes away while
+// the others are broken apart.
+static std::vector<SQCollectable *> FindUnreachable(SQSharedState *ss, SQVM *vm) {
+    MarkReachable(ss, vm);
     std::vector<SQCollectable *> dead;
     for (SQCollectable *c = ss->_gc_chain; c; c = c->_gcnext)
         if (!c->_marked) dead.push_back(c);
@@ -58,12 +63,29 @@ static std::vector<SQCollectable *> FindUnreachable(SQSharedState *ss, SQVM *vm)
     return dead;
 }
 
+// Walks the chain newest first. Each unreachable object still alive when reached is counted
+// and broken apart; objects freed by that (their last reference was inside it) go without
+// being counted. The object in hand is held so that the walk can go on from it.
 SQInteger SQSharedState::CollectGarbage(SQVM *vm) {
-    std::vector<SQCollectable *> dead = FindUnreachable(this, vm);
-    for (SQCollectable *c : dead) c->Finalize();
-    for (SQCollectable *c : dead)
+    MarkReachable(this, vm);
+    SQInteger count = 0;
+    SQCollectable *c = _gc_chain;
+    if (c) c->_uiRef++;
+    while (c) {
+        if (c->_marked) {
+            c->_marked = false;
+        } else {
+            if (c->_uiRef > 1) {
+                if (!c->_partof) count++;
+                c->Finalize();
+            }
+        }
+        SQCollectable *next = c->_gcnext;
+        if (next) next->_uiRef++;
         if (--c->_uiRef == 0) c->Release();
-    return (SQInteger)dead.size();
+        c = next;
+    }
+    return count;
 }
 
 void SQSharedState::ResurrectUnreachable(SQVM *vm, SQObjectPtr &out) {

@@ -185,6 +185,7 @@ struct SQCollectable : SQRefCounted {
     SQCollectable *_gcprev = nullptr;
     SQSharedState *_sharedstate = nullptr;
     bool _marked = false;
+    bool _partof = false;  // part of another object (a class's member table): not counted by the collector
     // Adds to / removes from the shared state's chain of collectables.
     void AddToChain(SQSharedState *ss);
     void RemoveFromChain();

@@ -24,7 +24,7 @@ struct SQSharedState {
     SQString *Str(const SQChar *s, SQInteger len = -1) { return _stringtable.Add(this, s, len); }
 
     // Cycle collection: marks from the roots, frees everything unreachable; returns how many
-    // objects it freed.
+    // objects it broke apart (those freed only as a consequence are not counted).
     SQInteger CollectGarbage(SQVM *vm);
     // Like CollectGarbage, but instead of freeing them returns the unreachable objects in an
     // array (null when there are none).
