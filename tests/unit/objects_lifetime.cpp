@@ -91,7 +91,7 @@ TEST_F(Lifetime, ClassLockingAndMemberKinds) {
     struct { const char *key; bool isstatic; bool method; bool allowed; } cases[] = {
         {"x", false, false, false},   // replacing a field
         {"y", false, false, false},   // adding a field
-        {"s", true, false, false},    // adding a static
+        {"s", true, false, true},     // adding a static
         {"m", false, true, true},     // replacing a method
         {"m2", false, true, true},    // adding a method
     };
@@ -108,6 +108,12 @@ TEST_F(Lifetime, ClassLockingAndMemberKinds) {
     EXPECT_EQ(_integer(v), 1);                    // the default stays
     SQObjectPtr copy(in->Clone(ss));
     ASSERT_TRUE(_instance(copy)->Get(S("x"), v));
+    EXPECT_EQ(_integer(v), 9);
+    // A static under a field's name replaces its default; instances keep their values.
+    EXPECT_TRUE(c->NewSlot(ss, S("x"), I(7), true));
+    ASSERT_TRUE(c->Get(S("x"), v));
+    EXPECT_EQ(_integer(v), 7);
+    ASSERT_TRUE(in->Get(S("x"), v));
     EXPECT_EQ(_integer(v), 9);
 
     // A derived class copies the base's members and locks the base when instantiated.

@@ -32,7 +32,7 @@ SQInteger class_rawget(HSQUIRRELVM v) {
     return sqb_return(v, val);
 }
 
-// On a class that already has instances, fields and statics stay as they are.
+// On a class that already has instances, only functions are taken (silently).
 SQInteger class_rawset(HSQUIRRELVM v) {
     SQObjectPtr key(stack_get(v, 2)), val(stack_get(v, 3));
     if (sqtype(key) == OT_NULL) return sq_throwerror(v, "null key");
@@ -45,15 +45,23 @@ SQInteger class_rawin(HSQUIRRELVM v) {
     return sqb_return(v, SQObjectPtr(self_class(v)->Get(stack_get(v, 2), val)));
 }
 
-// newmember(key, val, [attrs], [bstatic]); raw: without _newmember.
+// newmember(key, val, [attrs], [bstatic]); raw: without _newmember. Returns attrs.
+// The class, key, value and attributes are taken as the four values on top of the
+// arguments, so extra arguments shift them (as the reference library does).
 SQInteger add_member(HSQUIRRELVM v, bool raw) {
-    SQObjectPtr self(stack_get(v, 1)), key(stack_get(v, 2)), val(stack_get(v, 3)), attrs;
     SQInteger top = sq_gettop(v);
-    if (top > 3) attrs = stack_get(v, 4);
-    bool bstatic = top > 4 && !sq_isfalse(stack_get(v, 5));
+    bool bstatic = false;
+    if (top == 5) {
+        bstatic = !sq_isfalse(stack_get(v, 5));
+        v->Pop();
+    } else if (top == 3) {
+        v->Push(SQObjectPtr());
+    }
+    SQObjectPtr self(stack_get(v, -4)), key(stack_get(v, -3)), val(stack_get(v, -2)), attrs(stack_get(v, -1));
+    if (sqtype(self) != OT_CLASS) return sq_throwerror(v, "new member only works with classes");
     if (sqtype(key) == OT_NULL) return sq_throwerror(v, "null key");
     if (!v->NewSlotA(self, key, val, attrs, bstatic, raw)) return SQ_ERROR;
-    return 0;
+    return sqb_return(v, attrs);
 }
 
 SQInteger class_newmember(HSQUIRRELVM v) { return add_member(v, false); }

@@ -76,11 +76,12 @@ void SQClass::Finalize() {
 
 bool SQClass::NewSlot(SQSharedState *ss, const SQObjectPtr &key, const SQObjectPtr &val, bool bstatic) {
     bool methodside = bstatic || IsFunction(val);
-    if (_locked && !methodside) return false;  // fields are fixed once instantiated
+    // Once instantiated, a class takes only functions and statics (which may also replace
+    // the default value of an existing field).
+    if (_locked && !methodside) return false;
     SQObjectPtr temp;
     bool exists = _members->Get(key, temp);
     if (exists && _isfield(temp)) {
-        if (_locked) return false;
         if (SQClassMember *m = MemberAt(this, temp)) m->val = val;
         return true;
     }
@@ -89,8 +90,6 @@ bool SQClass::NewSlot(SQSharedState *ss, const SQObjectPtr &key, const SQObjectP
         _members->NewSlot(key, SQObjectPtr(_make_field_idx((SQInteger)_defaultvalues.size() - 1)));
         return true;
     }
-    if (bstatic && _locked && exists) return false;  // statics are fixed too
-    if (bstatic && _locked) return false;
     // In a derived class a closure is stored as a copy whose 'base' is the base class. The
     // copy refers to the base, never to this class: a method does not keep its class alive.
     SQObjectPtr stored(val);
@@ -101,7 +100,7 @@ bool SQClass::NewSlot(SQSharedState *ss, const SQObjectPtr &key, const SQObjectP
         c->_base = _base;
         _base->_uiRef++;
     }
-    if (IsFunction(val) && !bstatic) {
+    if (IsFunction(val)) {
         SQInteger mm = ss->GetMetaMethodIdxByName(key);
         if (mm >= 0) {  // metamethods live apart from the members
             _metamethods[mm] = std::move(stored);
