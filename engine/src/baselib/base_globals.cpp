@@ -52,7 +52,7 @@ SQInteger base_getroottable(HSQUIRRELVM v) { return sqb_return(v, v->_roottable)
 
 SQInteger base_setroottable(HSQUIRRELVM v) {
     SQObjectPtr t(stack_get(v, 2));
-    if (sqtype(t) != OT_TABLE) return sq_throwerror(v, "ivalid type");
+    if (sqtype(t) != OT_TABLE && sqtype(t) != OT_NULL) return sq_throwerror(v, "ivalid type");
     SQObjectPtr prev(v->_roottable);
     v->_roottable = t;
     return sqb_return(v, prev);
@@ -62,7 +62,7 @@ SQInteger base_getconsttable(HSQUIRRELVM v) { return sqb_return(v, sqb_ss(v)->_c
 
 SQInteger base_setconsttable(HSQUIRRELVM v) {
     SQObjectPtr t(stack_get(v, 2));
-    if (sqtype(t) != OT_TABLE) return sq_throwerror(v, "ivalid type");
+    if (sqtype(t) != OT_TABLE) return sq_throwerror(v, "ivalid type, expected table");
     SQObjectPtr prev(sqb_ss(v)->_consts);
     sqb_ss(v)->_consts = t;
     return sqb_return(v, prev);
