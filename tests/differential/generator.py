@@ -439,35 +439,48 @@ class Gen:
     def sort_stmt(self, a, ints):
         """Sorts of the array with and without comparators.
 
-        Without "sortties" only the integers of the array are sorted (a copy), by comparators
-        that are consistent, so that neither ties nor the pairs compared can show.
+        Containers compare by address, and % of a non-number yields a stale value in the
+        reference: such elements are filtered out first (into a copy) where they would be
+        compared. Without "sortties" only integers are sorted, by consistent comparators, so
+        that neither ties nor the pairs compared can show.
         """
         body = []
-        if not self.has("sortties"):
-            c = self.name("ints")
-            body.append('local %s = %s.filter(function(i, v) { return typeof v == "integer"; });' % (c, a))
-            a = c
-        elif not ints:
-            # Mixed values cannot always be compared: the error names the pair compared.
-            body.append(self.guarded("%s.sort(); %s" % (a, self.P(a))))
-            return body
+        keep_ints = 'typeof v == "integer"'
+        keep_scalars = '(typeof v == "integer" || typeof v == "float" || typeof v == "string" || typeof v == "bool")'
+
+        def copy(cond):
+            c = self.name("srt")
+            body.append('local %s = %s.filter(function(i, v) { return %s; });' % (c, a, cond))
+            return c
+
         k = self.r.random()
-        if k < 0.3:
-            stmt = "%s.sort(); %s" % (a, self.P(a))
-        elif k < 0.5:
-            stmt = "%s.sort(function(x, y) { return y <=> x; }); %s" % (a, self.P(a))
-        elif k < 0.7 and self.has("sortties"):
+        if not self.has("sortties"):
+            b = copy(keep_ints)
+            if k < 0.4:
+                stmt = "%s.sort(); %s" % (b, self.P(b))
+            elif k < 0.7:
+                stmt = "%s.sort(function(x, y) { return y <=> x; }); %s" % (b, self.P(b))
+            else:
+                stmt = "%s.sort(function(x, y) { if (x < y) return -1; return x > y ? 1 : 0; }); %s" % (b, self.P(b))
+        elif k < 0.3:
+            b = a if ints and self.chance(0.5) else copy(keep_scalars)
+            stmt = "%s.sort(); %s" % (b, self.P(b))
+        elif k < 0.45:
+            b = copy(keep_scalars)
+            stmt = "%s.sort(function(x, y) { return y <=> x; }); %s" % (b, self.P(b))
+        elif k < 0.65:
+            b = copy(keep_ints)
             m = self.r.randint(2, 5)
-            stmt = "%s.sort(function(x, y) { return (x %% %d) <=> (y %% %d); }); %s" % (a, m, m, self.P(a))
-        elif k < 0.85 and self.has("sortties"):
+            stmt = "%s.sort(function(x, y) { return (x %% %d) <=> (y %% %d); }); %s" % (b, m, m, self.P(b))
+        elif k < 0.85:
+            b = copy(keep_scalars)
             calls = self.name("calls")
             body.append("local %s = [];" % calls)
             stmt = "%s.sort(function(x, y) { %s.append(x + \"/\" + y); return x <=> y; }); %s %s" % (
-                a, calls, self.P(calls), self.P(a))
-        elif self.has("sortties"):
-            stmt = "%s.sort(function(x, y) { return ((x * %d + y) %% 3) - 1; }); %s" % (a, self.r.randint(1, 7), self.P(a))
+                b, calls, self.P(calls), self.P(b))
         else:
-            stmt = "%s.sort(function(x, y) { if (x < y) return -1; return x > y ? 1 : 0; }); %s" % (a, self.P(a))
+            b = copy(keep_ints)
+            stmt = "%s.sort(function(x, y) { return ((x * %d + y) %% 3) - 1; }); %s" % (b, self.r.randint(1, 7), self.P(b))
         body.append(self.guarded(stmt))
         return body
 
