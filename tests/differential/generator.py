@@ -20,7 +20,7 @@ import sys
 
 # Kinds of observation that can be left out: "order" and "sortties" (see above), and constructs
 # where corvane is known to differ while the fix is under way (README.md lists them).
-FEATURES = ("order", "sortties", "slicerange", "newslot", "strnum")
+FEATURES = ("order", "sortties", "slicerange", "newslot", "strnum", "tailreturn")
 
 WORDS = ["alpha", "beta", "Gamma", "delta", "x", "", "hello world", "a,b,c", "123", "-45",
          "3.5", "0x1F", "  pad  ", "zeta", "Omega", "42abc", "e", "mixedCASE", "1e3", "tab\tbed"]
@@ -691,7 +691,7 @@ class Gen:
 
     def class_def(self, cname, base):
         mms = [m for m in ["_add", "_sub", "_mul", "_div", "_unm", "_cmp", "_tostring", "_get", "_set",
-                           "_call", "_typeof", "_cloned", "_newslot", "_delslot", "_modulo"] if self.chance(0.45)]
+                           "_call", "_typeof", "_cloned", "_newslot", "_delslot", "_modulo", "_nexti"] if self.chance(0.45)]
         lines = ["class %s%s {" % (cname, " extends " + base if base else "")]
         lines.append('  tag = "%s";' % cname)
         if not base:
@@ -734,6 +734,8 @@ class Gen:
                 lines.append("  function _cloned(orig) { v = orig.v + 100; }")
             elif mm == "_newslot":
                 lines.append("  function _newslot(k, val) { ::print(\"newslot \" + k + \" \"); }")
+            elif mm == "_nexti":
+                lines.append("  function _nexti(prev) { if (prev == null) return 0; return prev < %d ? prev + 1 : null; }" % self.r.randint(0, 4))
             elif mm == "_delslot":
                 lines.append("  function _delslot(k) { ::print(\"delslot \" + k + \" \"); }")
         lines.append("}")
@@ -804,6 +806,8 @@ class Gen:
             ops.append(self.guarded(self.P("(clone %s).desc()" % y)))
         if "_newslot" in mms:
             ops.append(self.guarded("%s.fresh <- 5; print(\"\\n\");" % self.pick([x, y])))
+        if "_nexti" in mms:
+            ops.append(self.guarded('foreach (k, val in %s) ::print(show(k) + "=" + show(val) + " "); ::print("\\n");' % y))
         if "_delslot" in mms:
             ops.append(self.guarded("delete %s.w; print(\"\\n\");" % self.pick([x, y])))
         inner += ops
@@ -900,8 +904,24 @@ class Gen:
             fn = self.name("sec_" + kind + "_")
             units.append("\n".join(["function %s() {" % fn] + ["  " + l for l in body] + ["}",
                                     "try { %s(); } catch (e) { P(\"%s uncaught\", e); }" % (fn, fn)]))
-        units.append('print("done\\n");')
+        if self.chance(0.25):
+            units.append(self.final_error())
+        else:
+            units.append('print("done\\n");')
         return units
+
+    def final_error(self):
+        """An error nobody catches: the report shows the call stack and every frame's locals."""
+        inner, outer = self.name("fail"), self.name("caller")
+        cause = self.pick(['throw "final " + c;', "throw c;", "return c.nope;", "return s - c;",
+                           "return [1][c];", "return null();", 'throw {k = c};'])
+        tail = self.pick(["return %s(t, 2) + 1;", "local r = %s(t, 2); return r;", "return %s(t, 2);"])
+        return "\n".join([
+            "function %s(a, b) { local c = a * b; local s = %s; local f = 1.5; local arr = [1]; %s }" % (
+                inner, self.str_lit(), cause),
+            "function %s(t) { local u = {x = 1}; local n = null; %s }" % (outer, tail % inner),
+            self.pick(["%s(%d);", "local top = 1; %s(%d);"] + (["return %s(%d);"] if self.has("tailreturn") else []))
+            % (outer, self.r.randint(0, 9))])
 
 
 def generate(seed, avoid=()):

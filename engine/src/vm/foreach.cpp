@@ -28,15 +28,12 @@ int SQVM::ForeachStep(const SQObjectPtr &o, SQInteger keyreg, SQInt32 jump) {
         next = _string(o)->Next(_stack[(size_t)kb + 2], key, val);
         break;
     case OT_CLASS:
-        if (sqtype(_class(o)->_metamethods[MT_NEXTI]) == OT_NULL) {
-            next = _class(o)->Next(_stack[(size_t)kb + 2], key, val);
-            break;
-        }
-        [[fallthrough]];
+        // A class gives its members, whatever _nexti it defines for its instances.
+        next = _class(o)->Next(_stack[(size_t)kb + 2], key, val);
+        break;
     case OT_INSTANCE: {
         SQObjectPtr mm;
-        if (sqtype(o) == OT_CLASS) mm = _class(o)->_metamethods[MT_NEXTI];
-        else if (!GetMetaMethodOf(o, MT_NEXTI, mm)) { Raise_Error("_nexti failed"); return -1; }
+        if (!GetMetaMethodOf(o, MT_NEXTI, mm)) { Raise_Error("_nexti failed"); return -1; }
         SQObjectPtr self(o), state(_stack[(size_t)kb + 2]), itr;
         Push(self);
         Push(state);
