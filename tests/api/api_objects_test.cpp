@@ -440,6 +440,18 @@ TEST_F(ApiObjects, AbsurdSizesAreErrorsAndTheVmGoesOn) {
     sq_newclass(v, SQFalse);
     EXPECT_TRUE(SQ_FAILED(sq_setclassudsize(v, -1, huge)));
     sq_settop(v, 0);
+    // counts beyond the stack change nothing but the last error
+    sq_pushinteger(v, 1);
+    sq_reseterror(v);
+    sq_pop(v, 2);
+    EXPECT_EQ(sq_gettop(v), 1);
+    EXPECT_EQ(LastError(), "invalid number of values to pop");
+    sq_settop(v, -3);
+    EXPECT_EQ(sq_gettop(v), 1);
+    sq_newclosure(v, [](HSQUIRRELVM) -> SQInteger { return 0; }, 5);
+    EXPECT_EQ(sq_gettop(v), 2);
+    EXPECT_EQ(sq_gettype(v, -1), OT_NULL);
+    sq_settop(v, 0);
     EXPECT_EQ(run("local a = [1, 2, 3]; print(a.len());"), "3");
 }
 

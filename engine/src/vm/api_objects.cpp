@@ -56,6 +56,11 @@ void sq_newarray(HSQUIRRELVM v, SQInteger size) try {
 SQ_API_CATCH_PUSH(v)
 
 void sq_newclosure(HSQUIRRELVM v, SQFUNCTION func, SQUnsignedInteger nfreevars) try {
+    if (nfreevars > (SQUnsignedInteger)sq_gettop(v)) {  // fewer values than free variables
+        sq_throwerror(v, "not enough values for the free variables");
+        v->Push(SQObjectPtr());
+        return;
+    }
     SQNativeClosure *nc = SQNativeClosure::Create(SS(v), func, (SQInteger)nfreevars);
     SQObjectPtr ncp(nc);
     for (SQUnsignedInteger i = 0; i < nfreevars; i++) {  // the top value becomes free variable 0

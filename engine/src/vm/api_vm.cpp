@@ -117,13 +117,25 @@ void sq_push(HSQUIRRELVM v, SQInteger idx) try {
     v->Push(stack_get(v, idx));
 }
 SQ_API_CATCH_PUSH(v)
-void sq_pop(HSQUIRRELVM v, SQInteger nelemstopop) { v->Pop(nelemstopop); }
-void sq_poptop(HSQUIRRELVM v) { v->Pop(); }
+// Popping more than the frame holds (or a negative count) pops nothing and records an error.
+void sq_pop(HSQUIRRELVM v, SQInteger nelemstopop) try {
+    if (nelemstopop < 0 || nelemstopop > sq_gettop(v)) {
+        sq_throwerror(v, "invalid number of values to pop");
+        return;
+    }
+    v->Pop(nelemstopop);
+}
+SQ_API_CATCH_VOID(v)
+void sq_poptop(HSQUIRRELVM v) { sq_pop(v, 1); }
 void sq_remove(HSQUIRRELVM v, SQInteger idx) { v->Remove(abs_index(v, idx)); }
 SQInteger sq_gettop(HSQUIRRELVM v) { return v->_top - v->_stackbase; }
 
 void sq_settop(HSQUIRRELVM v, SQInteger newtop) try {
     SQInteger top = sq_gettop(v);
+    if (newtop < 0) {
+        sq_throwerror(v, "negative stack top");
+        return;
+    }
     if (top > newtop) v->Pop(top - newtop);
     else {
         v->GrowStackIfNeeded(newtop - top);
@@ -134,7 +146,7 @@ SQ_API_CATCH_VOID(v)
 
 SQRESULT sq_reservestack(HSQUIRRELVM v, SQInteger nsize) try {
     if (nsize < 0) return sq_throwerror(v, "negative size");
-    if (v->_top + nsize > SQ_MAX_STACK_SLOTS) return sq_throwerror(v, "stack overflow");
+    if (nsize > SQ_MAX_STACK_SLOTS - v->_top) return sq_throwerror(v, "stack overflow");
     v->GrowStackIfNeeded(nsize);
     return SQ_OK;
 }
