@@ -44,7 +44,7 @@ SQInteger base_setdebughook(HSQUIRRELVM v) {
 }
 
 SQInteger base_enabledebuginfo(HSQUIRRELVM v) {
-    sq_enabledebuginfo(v, sqtype(stack_get(v, 2)) != OT_NULL ? SQTrue : SQFalse);
+    sq_enabledebuginfo(v, sq_isfalse(stack_get(v, 2)) ? SQFalse : SQTrue);  // by truth value
     return 0;
 }
 

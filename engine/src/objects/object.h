@@ -391,6 +391,9 @@ struct SQFunctionProto final : SQRefCounted {
     void Release() override;
     // Source line of instruction at index op.
     SQInteger GetLine(const SQInstruction *curr) const;
+    // The line a debug hook reports for entering the function: its body's brace, or with
+    // line information the first line that runs.
+    SQInteger EntryLine() const;
     // Name of the nseq-th live local at instruction index nop, or nullptr (debug interface).
     const SQChar *GetLocal(SQVM *v, SQUnsignedInteger stackbase, SQUnsignedInteger nseq, SQUnsignedInteger nop);
 };

@@ -18,6 +18,11 @@ SQInteger SQFunctionProto::GetLine(const SQInstruction *curr) const {
     return (it - 1)->_line;
 }
 
+SQInteger SQFunctionProto::EntryLine() const {
+    if (_debuginfo || !_bodyline) return _lineinfos.empty() ? 0 : _lineinfos[0]._line;
+    return _bodyline;
+}
+
 const SQChar *SQFunctionProto::GetLocal(SQVM *v, SQUnsignedInteger stackbase, SQUnsignedInteger nseq,
                                         SQUnsignedInteger nop) {
     // live locals, newest first; among those live from the start (this and the parameters),

@@ -208,11 +208,7 @@ bool SQVM::StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInte
     c->_target = target;
     c->_flags &= (unsigned char)~CI_CTOR;
     c->_lastline = -1;
-    // the call is reported on the line of the body's brace, or with line information on
-    // the first line that runs
-    if (_debughookon)
-        CallDebugHook('c', f->_debuginfo || !f->_bodyline ? (f->_lineinfos.empty() ? 0 : f->_lineinfos[0]._line)
-                                                          : f->_bodyline);
+    if (_debughookon) CallDebugHook('c', f->EntryLine());
     return true;
 }
 
@@ -221,7 +217,7 @@ bool SQVM::MakeGenerator(SQClosure *closure, SQInteger nargs, SQInteger stackbas
     if (!StartCall(closure, -1, nargs, stackbase, false)) return false;
     SQGenerator *g = SQGenerator::Create(_sharedstate, closure);
     SQObjectPtr go(g);
-    if (_debughookon) CallDebugHook('r', closure->_function->GetLine(ci->_ip));  // the call returned the generator
+    if (_debughookon) CallDebugHook('r', closure->_function->EntryLine());  // the call returned the generator
     g->Save(this);
     LeaveFrame();
     gen = std::move(go);
@@ -1127,6 +1123,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     bool root = (ci->_flags & CI_ROOT) != 0;
                     SQInt32 tgt = ci->_target;
                     SQObjectPtr keep(gen);
+                    if (_debughookon) CallDebugHook('r', _closure(ci->_closure)->_function->GetLine(ci->_ip - 1));
                     gen->Save(this);
                     LeaveFrameInline();
                     if (root) {

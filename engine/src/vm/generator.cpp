@@ -109,6 +109,10 @@ bool SQGenerator::Resume(SQVM *v, SQInt32 target) {
     _uiRef++;  // the running frame keeps the generator alive
     ci->_target = target;
     _state = eRunning;
+    if (v->_debughookon) {  // reported where it stopped: its start, or the yield
+        SQFunctionProto *f = _closure(ci->_closure)->_function;
+        v->CallDebugHook('c', ci->_ip == f->_instructions.data() ? f->EntryLine() : f->GetLine(ci->_ip - 1));
+    }
     return true;
 }
 
