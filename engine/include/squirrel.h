@@ -23,6 +23,12 @@ extern "C" {
 #define SQ_FAILED(res) ((res) < 0)
 #define SQ_SUCCEEDED(res) ((res) >= 0)
 
+/* Errors: a function returning SQRESULT fails with SQ_ERROR and the error set (sq_getlasterror).
+   No C++ exception leaves any function. A function returning void (or a pointer, a size) that
+   fails - out of memory, an absurd size or count - records the error all the same and changes
+   nothing else, except that one that pushes a value pushes null in its place: the stack keeps
+   its shape. */
+
 #define SQUIRREL_VERSION "Squirrel 3.1 stable"
 #define SQUIRREL_COPYRIGHT "corvane engine"
 #define SQUIRREL_AUTHOR "corvane developers"

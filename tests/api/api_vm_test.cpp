@@ -200,6 +200,13 @@ TEST_F(ApiVm, MemoryFunctionsAndRootTables) {
     EXPECT_TRUE(SQ_FAILED(sq_setconsttable(v)));
 }
 
+TEST_F(ApiVm, InstructionBudgetStopsEndlessScripts) {
+    sq_setinstructionbudget(v, 100000);
+    EXPECT_EQ(run("while (true) {}"), "error: instruction budget exceeded");
+    sq_setinstructionbudget(v, 0);  // removed: a long script runs to its end
+    EXPECT_EQ(run("local n = 0; for (local i = 0; i < 200000; i++) n++; print(n);"), "200000");
+}
+
 TEST_F(ApiVm, BytecodeIsRefusedWithAnError) {
     const char *src = "return 1;";
     ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src, (SQInteger)std::strlen(src), "t", SQFalse)));

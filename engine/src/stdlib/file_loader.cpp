@@ -18,22 +18,31 @@ SQInteger readByte(SQUserPointer p) {
     return *src->pos++;
 }
 
-bool readWholeFile(const SQChar *filename, std::vector<unsigned char> &out) {
+enum class ReadResult { ok, cannotOpen, outOfMemory };
+
+ReadResult readWholeFile(const SQChar *filename, std::vector<unsigned char> &out) {
     std::FILE *f = std::fopen(filename, "rb");
-    if (!f) return false;
+    if (!f) return ReadResult::cannotOpen;
     unsigned char chunk[16384];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
+    try {
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
+    } catch (...) {  // no exception leaves the library
+        std::fclose(f);
+        return ReadResult::outOfMemory;
+    }
     bool ok = !std::ferror(f);
     std::fclose(f);
-    return ok;
+    return ok ? ReadResult::ok : ReadResult::cannotOpen;
 }
 
 } // namespace
 
 SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar *filename, SQBool printerror) {
     std::vector<unsigned char> text;
-    if (!filename || !readWholeFile(filename, text)) return sq_throwerror(v, _SC("cannot open the file"));
+    ReadResult read = filename ? readWholeFile(filename, text) : ReadResult::cannotOpen;
+    if (read == ReadResult::outOfMemory) return sq_throwerror(v, _SC("out of memory"));
+    if (read != ReadResult::ok) return sq_throwerror(v, _SC("cannot open the file"));
 
     SourceBuffer src{text.data(), text.data() + text.size()};
     if (text.size() >= 2 && text[0] == (SQ_BYTECODE_STREAM_TAG & 0xFF) && text[1] == (SQ_BYTECODE_STREAM_TAG >> 8)) {
