@@ -1,6 +1,12 @@
 // Compile errors: message texts and the reported line and column.
 #include "compiler_fixture.h"
 
+#include <functional>
+
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 namespace {
 
 struct ErrorCase {
@@ -105,7 +111,8 @@ TEST_F(CompilerTest, DeepNestingEndsInAnError) {
         {"local x = " + n + "1" + std::string(100000, ')'), "expression too deeply nested"},
         {std::string(100000, '{') + std::string(100000, '}'), "expression too deeply nested"},
         {"local x = " + std::string(100000, '-') + "1", "expression too deeply nested"},
-        {"local x = " + std::string(100000, '[') + std::string(100000, ']'), "expression too deeply nested"},
+        // each array level holds a register: the frame fills up first
+        {"local x = " + std::string(100000, '[') + std::string(100000, ']'), "internal compiler error: too many locals"},
     };
     for (const Deep &d : deep) {
         EXPECT_FALSE(compiles(d.src));
@@ -118,10 +125,49 @@ TEST_F(CompilerTest, DeepNestingEndsInAnError) {
     EXPECT_FALSE(compiles(f));
     EXPECT_EQ(err_.message, "expression too deeply nested");
 
-    // moderate nesting is fine
-    EXPECT_EQ(run("print(" + std::string(150, '(') + "7" + std::string(150, ')') + ")"), "7");
-    EXPECT_EQ(run(std::string(150, '{') + "print(8)" + std::string(150, '}')), "8");
+    // a thousand levels of each construct compile
+    const int k = 1000;
+    auto times = [](const std::string &s, int n) { std::string r; for (int i = 0; i < n; i++) r += s; return r; };
+    EXPECT_EQ(run("print(" + std::string(k, '(') + "7" + std::string(k, ')') + ")"), "7");
+    EXPECT_EQ(run(std::string(k, '{') + "print(8)" + std::string(k, '}')), "8");
+    EXPECT_EQ(run(times("if (1) ", k) + "print(9)"), "9");
+    EXPECT_EQ(run(times("while (0) ", k) + "print(0); print(10)"), "10");
+    EXPECT_EQ(run("print(" + times("- ", k) + "11)"), "11");
+    EXPECT_EQ(run("print(" + times("!", k) + "true)"), "true");
+    EXPECT_EQ(run("local f = " + times("function() { return ", k) + "12" + std::string(k, '}') + " print(f()() != null)"),
+              "true");
+    EXPECT_EQ(run("local f = " + times("@() ", k) + "13; print(13)"), "13");
+    EXPECT_EQ(run("local a = 0; " + times("a = ", k) + "14; print(a)"), "14");
 }
+
+#if defined(__linux__)
+// The compiler keeps to the stack it has: on a thread with a small stack deep nesting ends in
+// the same error instead of a crash.
+TEST_F(CompilerTest, DeepNestingOnASmallStack) {
+    struct Job {
+        std::function<void()> fn;
+    };
+    const std::string deep = "local x = " + std::string(100000, '(') + "1" + std::string(100000, ')');
+    bool ok = true;
+    std::string message;
+    Job job{[&] {
+        ok = compiles(deep);
+        message = err_.message;
+    }};
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+    pthread_t th;
+    ASSERT_EQ(pthread_create(&th, &attr, [](void *p) -> void * {
+        static_cast<Job *>(p)->fn();
+        return nullptr;
+    }, &job), 0);
+    pthread_join(th, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(message, "expression too deeply nested");
+}
+#endif
 
 TEST_F(CompilerTest, RegisterLimit) {
     std::string locals;
@@ -130,7 +176,7 @@ TEST_F(CompilerTest, RegisterLimit) {
         locals.append("local v").append(n).append(" = ").append(n).append(";\n");
     }
     EXPECT_FALSE(compiles(locals));
-    EXPECT_EQ(err_.message, "too many locals");
+    EXPECT_EQ(err_.message, "internal compiler error: too many locals");
 
     std::string args = "print(";
     for (int i = 0; i < 300; i++) {
@@ -138,7 +184,7 @@ TEST_F(CompilerTest, RegisterLimit) {
         args += std::to_string(i);
     }
     EXPECT_FALSE(compiles(args + ")"));
-    EXPECT_EQ(err_.message, "too many locals");
+    EXPECT_EQ(err_.message, "internal compiler error: too many locals");
 
     std::string params = "function f(";
     for (int i = 0; i < 300; i++) {
@@ -146,8 +192,13 @@ TEST_F(CompilerTest, RegisterLimit) {
         params += 'p';
         params += std::to_string(i);
     }
-    EXPECT_FALSE(compiles(params + ") {}"));
-    EXPECT_EQ(err_.message, "too many locals");
+    // 300 parameters are accepted; those beyond the registers an instruction names cannot be used
+    EXPECT_TRUE(compiles(params + ") {}"));
+    EXPECT_TRUE(compiles(params + ") { return p0 }"));
+    EXPECT_FALSE(compiles(params + ") { return p299 }"));
+    EXPECT_EQ(err_.message, "internal compiler error: too many locals");
+    EXPECT_FALSE(compiles(params + ") { return 1 }"));
+    EXPECT_EQ(err_.message, "internal compiler error: too many locals");
 
     // the same number of locals spread over closed blocks reuses registers
     std::string blocks;

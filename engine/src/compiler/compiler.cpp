@@ -1,6 +1,7 @@
 // Entry point of the compiler and the token helpers shared by the parser's parts.
 #include "compiler/compiler.h"
 
+#include "compiler/cstack.h"
 #include "compiler/parser.h"
 #include "objects/sharedstate.h"
 #include "vm/vm.h"
@@ -8,12 +9,18 @@
 #include <new>
 
 SQCompiler::DepthGuard::DepthGuard(SQCompiler *cc) : c(cc) {
-    if (++c->_depth > SQ_MAX_NESTING) c->Error("expression too deeply nested");
+    if (++c->_depth > SQ_MAX_NESTING || SQ_CSTACK_HERE() < c->_stacklimit) c->Error("expression too deeply nested");
 }
 
 SQCompiler::SQCompiler(SQVM *v, SQLEXREADFUNC readf, SQUserPointer up, const SQChar *sourcename)
     : _ss(v->_sharedstate), _lex(readf, up) {
     _sourcename = SQObjectPtr(_ss->Str(sourcename ? sourcename : ""));
+    const uintptr_t here = SQ_CSTACK_HERE();
+    size_t room = CStackRoomBelow(here), budget;
+    if (room == 0) budget = SQ_COMPILER_STACK_UNKNOWN;
+    else if (room > 4 * SQ_COMPILER_STACK_RESERVE) budget = room - SQ_COMPILER_STACK_RESERVE;
+    else budget = room / 2;
+    _stacklimit = here > budget ? here - budget : 0;
 }
 
 void SQCompiler::Lex() {

@@ -724,6 +724,7 @@ void SQCompiler::ResolveName(SQExp &e, const SQObjectPtr &name) {
     const SQString *s = _string(name);
     e = SQExp();
     SQInteger r = _fs->FindLocal(s);
+    if (r >= SQ_MAX_REGISTERS) Error("internal compiler error: too many locals");
     if (r >= 0) { e.k = EXP_LOCAL; e.a = r; return; }
     SQInteger o = _fs->FindOuter(s);
     if (o >= 0) { e.k = EXP_OUTER; e.a = o; return; }

@@ -86,7 +86,7 @@ SQInteger SQFuncState::StringLiteral(const SQChar *s, SQInteger len) {
 }
 
 SQInteger SQFuncState::AllocReg() {
-    if (_freereg >= SQ_MAX_REGISTERS) _lex->Error("too many locals");
+    if (_freereg >= SQ_MAX_REGISTERS) _lex->Error("internal compiler error: too many locals");
     SQInteger r = _freereg++;
     Touch(r);
     return r;
@@ -96,8 +96,9 @@ void SQFuncState::FreeReg(SQInteger r) {
     if (r >= _nactive && r == _freereg - 1) _freereg--;
 }
 
-void SQFuncState::DeclareLocal(const SQObjectPtr &name, SQInteger reg) {
-    if (reg >= SQ_MAX_REGISTERS) _lex->Error("too many locals");
+void SQFuncState::DeclareLocal(const SQObjectPtr &name, SQInteger reg, bool param) {
+    // Parameters may lie beyond the registers that instructions can name; using one is an error.
+    if (reg >= SQ_MAX_REGISTERS && !param) _lex->Error("internal compiler error: too many locals");
     SQLocal l;
     l.name = name;
     l.reg = reg;

@@ -49,14 +49,14 @@ struct SQFuncState {
 
     // --- registers ---------------------------------------------------------------------------
     // Registers below _nactive belong to locals, the rest are temporaries.
-    SQInteger AllocReg();       // raises "too many locals" when the frame is full
+    SQInteger AllocReg();       // raises "...too many locals" when the frame is full
     void FreeReg(SQInteger r);  // frees r if it is the top temporary
     bool IsTemp(SQInteger r) const { return r >= _nactive; }
     void Touch(SQInteger r) { if (r + 1 > _stacksize) _stacksize = r + 1; }
 
     // --- locals ------------------------------------------------------------------------------
     // Makes the top register (which must be _nactive, holding the value) a local.
-    void DeclareLocal(const SQObjectPtr &name, SQInteger reg);
+    void DeclareLocal(const SQObjectPtr &name, SQInteger reg, bool param = false);
     // Newest local of that name, or -1.
     SQInteger FindLocal(const SQString *name);
     SQLocal *FindLocalEntry(const SQString *name);

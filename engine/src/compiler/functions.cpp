@@ -30,7 +30,7 @@ void SQCompiler::FunctionLiteral(SQExp &e, const SQObjectPtr &name, bool lambda)
         }
         SQObjectPtr pname = ExpectIdentifier();
         child->_parameters.push_back(pname);
-        child->DeclareLocal(pname, child->_nactive);
+        child->DeclareLocal(pname, child->_nactive, true);
         if (Tok() == '=') {
             Lex();
             hasdefault = true;
@@ -47,7 +47,7 @@ void SQCompiler::FunctionLiteral(SQExp &e, const SQObjectPtr &name, bool lambda)
     if (child->_varparams) {
         SQObjectPtr vname(_ss->Str("vargv"));
         child->_parameters.push_back(vname);
-        child->DeclareLocal(vname, child->_nactive);
+        child->DeclareLocal(vname, child->_nactive, true);
     }
 
     _fs = child.get();

@@ -122,6 +122,7 @@ private:
     };
 
     SQSharedState *_ss;
+    uintptr_t _stacklimit = 0;  // DepthGuard stops the recursion below this frame address
     SQLexer _lex;
     SQObjectPtr _sourcename;
     SQFuncState *_fs = nullptr;
@@ -130,5 +131,10 @@ private:
     bool _discard = false;    // the expression being parsed is an expression statement
 };
 
-// Bounds the parser's recursion (about 1.3 KB of C stack per level at most).
-constexpr SQInteger SQ_MAX_NESTING = 500;
+// Bounds the parser's recursion: at most this many levels, and no deeper than the C stack
+// allows. A compilation may take the stack the thread has left when it starts, less a reserve
+// for the calls below the deepest level (half of it when the stack is small). Release builds
+// use 100 to 700 bytes a level, sanitizer builds up to about 2 KB.
+constexpr SQInteger SQ_MAX_NESTING = 10000;
+constexpr size_t SQ_COMPILER_STACK_RESERVE = 256 * 1024;  // kept free when the stack is large
+constexpr size_t SQ_COMPILER_STACK_UNKNOWN = 512 * 1024;  // taken when the platform does not say

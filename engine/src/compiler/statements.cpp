@@ -370,7 +370,7 @@ void SQCompiler::YieldStatement() {
 void SQCompiler::TryStatement() {
     Lex();  // try
     SQInteger errreg = _fs->_nactive;
-    if (errreg >= SQ_MAX_REGISTERS) Error("too many locals");
+    if (errreg >= SQ_MAX_REGISTERS) Error("internal compiler error: too many locals");
     _fs->Touch(errreg);
     size_t trap = _fs->Emit(OP_PUSHTRAP, errreg, 0);
     _fs->_traps++;

@@ -1,0 +1,39 @@
+// Stack bounds of the running thread, asked once per thread.
+#include "compiler/cstack.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#elif defined(__linux__)
+#include <pthread.h>
+#endif
+
+namespace {
+
+// Lowest usable address of this thread's stack, 0 when unknown.
+uintptr_t StackLow() {
+#if defined(_WIN32)
+    ULONG_PTR low = 0, high = 0;
+    GetCurrentThreadStackLimits(&low, &high);
+    // the last pages are the guard and the room Windows keeps for raising the overflow
+    return low ? (uintptr_t)low + 64 * 1024 : 0;
+#elif defined(__linux__)
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+    void *addr = nullptr;
+    size_t size = 0;
+    int rc = pthread_attr_getstack(&attr, &addr, &size);
+    size_t guard = 0;
+    pthread_attr_getguardsize(&attr, &guard);
+    pthread_attr_destroy(&attr);
+    return rc == 0 && addr ? (uintptr_t)addr + guard : 0;
+#else
+    return 0;
+#endif
+}
+
+}  // namespace
+
+size_t CStackRoomBelow(uintptr_t here) {
+    thread_local const uintptr_t low = StackLow();
+    return low && here > low ? (size_t)(here - low) : 0;
+}
