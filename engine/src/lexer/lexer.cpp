@@ -54,13 +54,15 @@ SQLexer::SQLexer(SQLEXREADFUNC readf, SQUserPointer up) : _readf(readf), _up(up)
 
 void SQLexer::Next() {
     SQInteger c = _readf(_up);
+    // a read function may hand over wider units (UCS-2 text): only bytes are characters
+    if (c > 0xFF) Error("Invalid character");
     _cur = (int)(unsigned char)c;
     if (c == 0) _cur = 0;
     _currentcolumn++;
 }
 
 void SQLexer::Error(const std::string &msg) const {
-    throw SQCompileError{msg, _currentline, _currentcolumn};
+    throw SQCompileError{msg, _currentline, _currentcolumn < 0 ? 0 : _currentcolumn};
 }
 
 std::string SQLexer::TokenName(SQInteger tok) {

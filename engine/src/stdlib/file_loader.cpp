@@ -18,6 +18,18 @@ SQInteger readByte(SQUserPointer p) {
     return *src->pos++;
 }
 
+// A text that starts with a UCS-2 byte-order mark is 8-bit text stored one code unit per
+// character: each unit is handed to the lexer as it is, which refuses units above 0xFF. An odd
+// last byte is dropped.
+template <bool BigEndian>
+SQInteger readUnit(SQUserPointer p) {
+    auto *src = static_cast<SourceBuffer *>(p);
+    if (src->end - src->pos < 2) return 0;
+    const unsigned hi = BigEndian ? src->pos[0] : src->pos[1], lo = BigEndian ? src->pos[1] : src->pos[0];
+    src->pos += 2;
+    return (SQInteger)(hi << 8 | lo);
+}
+
 enum class ReadResult { ok, cannotOpen, outOfMemory };
 
 ReadResult readWholeFile(const SQChar *filename, std::vector<unsigned char> &out) {
@@ -52,6 +64,14 @@ SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar *filename, SQBool printerror
                 pf(v, _SC("%s line = (%d) column = (%d) : error %s\n"), filename, 1, 1, msg);
         }
         return sq_throwerror(v, msg);
+    }
+    if (text.size() >= 2 && text[0] == 0xFE && text[1] == 0xFF) {
+        src.pos += 2;
+        return sq_compile(v, readUnit<true>, &src, filename, printerror);
+    }
+    if (text.size() >= 2 && text[0] == 0xFF && text[1] == 0xFE) {
+        src.pos += 2;
+        return sq_compile(v, readUnit<false>, &src, filename, printerror);
     }
     if (text.size() >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF) src.pos += 3;
     return sq_compile(v, readByte, &src, filename, printerror);

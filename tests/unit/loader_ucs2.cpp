@@ -1,0 +1,66 @@
+// Script files that start with a UCS-2 byte-order mark: read one byte per code unit.
+#include "compiler_fixture.h"
+
+#include <sqstdio.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+std::string ucs2(const std::u16string &text, bool bigendian) {
+    std::string out = bigendian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t c : text) {
+        const char hi = (char)(c >> 8), lo = (char)(c & 0xFF);
+        out += bigendian ? hi : lo;
+        out += bigendian ? lo : hi;
+    }
+    return out;
+}
+
+class Ucs2Loader : public CompilerTest {
+protected:
+    // Loads the file and runs it; returns what it printed, or "compile error".
+    std::string load(const std::string &bytes) {
+        const std::string path = (std::filesystem::temp_directory_path() / "corvane_ucs2_test.nut").string();
+        { std::ofstream(path, std::ios::binary) << bytes; }
+        out_.clear();
+        SQInteger top = sq_gettop(v_);
+        std::string result;
+        if (SQ_FAILED(sqstd_loadfile(v_, path.c_str(), SQTrue))) {
+            result = "compile error";
+        } else {
+            sq_pushroottable(v_);
+            result = SQ_SUCCEEDED(sq_call(v_, 1, SQFalse, SQFalse)) ? out_ : "runtime error";
+        }
+        sq_settop(v_, top);
+        std::remove(path.c_str());
+        return result;
+    }
+};
+
+TEST_F(Ucs2Loader, EachUnitIsOneByteInEitherByteOrder) {
+    // units 0x80..0xFF are the bytes of the same value
+    const std::u16string src = u"local s = \"caf\u00e9\"\r\nprint(s.len() + \" \" + (s[3] & 0xFF))\n";
+    EXPECT_EQ(load(ucs2(src, true)), "4 233");
+    EXPECT_EQ(load(ucs2(src, false)), "4 233");
+    // an odd last byte is dropped; a NUL unit ends the text
+    EXPECT_EQ(load(ucs2(u"print(1)\n", true) + "x"), "1");
+    EXPECT_EQ(load(ucs2(u"print(2)\n", false) + "x"), "2");
+    EXPECT_EQ(load(ucs2(std::u16string(u"print(3)\n") + u'\0' + u"print(4)\n", false)), "3");
+    EXPECT_EQ(load(ucs2(u"", true)), "");
+}
+
+TEST_F(Ucs2Loader, AUnitAboveFFIsACompileError) {
+    EXPECT_EQ(load(ucs2(u"print(1)\nlocal x = \"a\u0100\"\n", false)), "compile error");
+    EXPECT_EQ(err_.message, "Invalid character");
+    EXPECT_EQ(err_.line, 2);
+    EXPECT_EQ(err_.column, 12);  // where the lexer stood before reading the unit
+    EXPECT_EQ(load(ucs2(u"\u4e2d", true)), "compile error");
+    EXPECT_EQ(err_.message, "Invalid character");
+    EXPECT_EQ(err_.line, 1);
+    EXPECT_EQ(err_.column, 0);
+}
+
+}  // namespace
