@@ -184,7 +184,7 @@ SQFunctionProto *SQFuncState::BuildProto() {
     p->_lineinfos = std::move(_lineinfos);
     p->_debuginfo = _ss->_debuginfo;
     p->_defaultparams = std::move(_defaultparams);
-    p->_stacksize = _stacksize + 1;
+    p->_stacksize = _stacksize;
     p->_bgenerator = _generator;
     p->_bodyline = _bodyline;
     p->_varparams = _varparams;

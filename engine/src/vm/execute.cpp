@@ -98,7 +98,7 @@ SQ_FORCEINLINE bool SQVM::EnterFrameInline(SQInteger newbase, SQInteger newtop, 
             if (ns > (size_t)SQ_MAX_CALL_FRAMES) ns = (size_t)(SQ_MAX_CALL_FRAMES + _reserve);
             if (ns <= (size_t)css) ns = (size_t)css + 1;
             _callsstack.resize(ns);
-            _callscap = (SQInteger)ns;
+            UpdateLimits();
         }
         CallInfo *c = &_callsstack[(size_t)css];
         _callsstacksize = css + 1;
@@ -123,7 +123,7 @@ SQ_FORCEINLINE bool SQVM::EnterFrameInline(SQInteger newbase, SQInteger newtop, 
         if ((SQInteger)ns > SQ_MAX_STACK_SLOTS) ns = (size_t)(SQ_MAX_STACK_SLOTS + _reserve * 16 + 16);
         if (ns < (size_t)newtop + 16) ns = (size_t)newtop + 16;
         _stack.resize(ns);
-        _stackcap = (SQInteger)ns;
+        UpdateLimits();
         RelocateOuters();
     }
     return true;
@@ -455,6 +455,14 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                                 STK(OPA) = sq_realval(*p);
                                 DISPATCH();
                             }
+                        } else if (sqtype(self) == OT_STRING && sqtype(key) == OT_INTEGER) {
+                            // a character (negative indices count from the end)
+                            SQInteger i = _integer(key), len = _string(self)->_len;
+                            if (i < 0) i += len;
+                            if (i >= 0 && i < len) {
+                                STK(OPA) = (SQInteger)(signed char)_stringval(self)[i];
+                                DISPATCH();
+                            }
                         }
                     }
                     SAVEIP();
@@ -699,8 +707,8 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             SQFunctionProto *f = cl->_function;
                             SQInteger n = OP3, base = _stackbase + OP2, framesize = f->_stacksize;
                             SQInteger newtop = base + framesize, css = _callsstacksize;
-                            if (f->_plainargs == n && !cl->_env && !_debughookon && newtop + 16 <= _stackcap &&
-                                newtop + 16 <= SQ_MAX_STACK_SLOTS && css < _callscap && css < SQ_MAX_CALL_FRAMES) {
+                            if (f->_plainargs == n && !cl->_env && !_debughookon && newtop <= _framelimit &&
+                                css < _callslimit) {
                                 // the caller's registers above the arguments; those above its top
                                 // are null already (frames null what they leave behind)
                                 SQInteger dirty = _top - base;
@@ -717,7 +725,11 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                                 c->_flags = 0;
                                 c->_target = TGT(OPA);
                                 c->_lastline = -1;
-                                c->_closure = cref;
+                                // frames left behind hold no closure
+                                if (sqtype(c->_closure) != OT_NULL) c->_closure.Null();
+                                c->_closure._type = OT_CLOSURE;
+                                c->_closure._unVal.pClosure = cl;
+                                cl->_uiRef++;
                                 c->_literals = f->_literals.data();
                                 c->_ip = f->_instructions.data();
                                 _callsstacksize = css + 1;

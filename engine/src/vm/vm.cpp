@@ -16,9 +16,8 @@ SQVM::~SQVM() { Finalize(); }
 bool SQVM::Init(SQVM *friendvm, SQInteger stacksize) {
     if (stacksize < 64) stacksize = 64;
     _stack.resize((size_t)stacksize);
-    _stackcap = (SQInteger)_stack.size();
     _callsstack.resize(16);
-    _callscap = (SQInteger)_callsstack.size();
+    UpdateLimits();
     _callsstacksize = 0;
     ci = nullptr;
     _top = 0;
@@ -92,7 +91,7 @@ void SQVM::GrowStackIfNeeded(SQInteger n) {
     if (ns < need + 64) ns = need + 64;
     if ((SQInteger)ns > cap) ns = (size_t)cap;
     _stack.resize(ns);
-    _stackcap = (SQInteger)ns;
+    UpdateLimits();
     RelocateOuters();
 }
 

@@ -155,7 +155,15 @@ struct SQVM final : SQCollectable {
 
     SQSharedState *_sharedstate;
     std::vector<SQObjectPtr> _stack;
-    SQInteger _stackcap = 0;  // _stack.size(), kept by whatever resizes it
+    // Highest top a frame can have with neither growth nor overflow, and the number of frames
+    // the call stack holds below its limit: UpdateLimits follows every resize.
+    SQInteger _framelimit = 0;
+    SQInteger _callslimit = 0;
+    void UpdateLimits() {
+        SQInteger s = (SQInteger)_stack.size(), c = (SQInteger)_callsstack.size();
+        _framelimit = (s < SQ_MAX_STACK_SLOTS ? s : SQ_MAX_STACK_SLOTS) - 16;
+        _callslimit = c < SQ_MAX_CALL_FRAMES ? c : SQ_MAX_CALL_FRAMES;
+    }
     SQInteger _top = 0;
     SQInteger _stackbase = 0;
     SQOuter *_openouters = nullptr;
@@ -164,7 +172,6 @@ struct SQVM final : SQCollectable {
     SQObjectPtr _errorhandler;
     std::vector<CallInfo> _callsstack;
     SQInteger _callsstacksize = 0;
-    SQInteger _callscap = 0;  // _callsstack.size(), kept by whatever resizes it
     CallInfo *ci = nullptr;
     std::vector<SQExceptionTrap> _etraps;
     SQInteger _nnativecalls = 0;
