@@ -37,6 +37,32 @@ OOM_SCRIPTS = {
     "oom.closure_chain": ("local f = null;\n"
                           "for (local i = 0; i < 1e40; i++) { local g = f; f = function() { return g; }; }\n"),
 }
+OOM_SCRIPTS["oom.mixed"] = """function gen() { local me = this; while (true) yield me; }
+local l = [];
+for (local i = 0; i < 1e40; i++) {
+    l.append("x" + i);
+    if (i % 3 == 0) l.append(newthread(function() {}));
+    if (i % 5 == 0) l.append(array(10, l));
+    local g = gen();
+    resume g;
+    l.push(g);
+    local c = class { x = l; function f() { return x } };
+    l.push(c());
+}
+"""
+OOM_SCRIPTS["oom.caught"] = """local n = 0;
+try {
+    local l = [];
+    for (local i = 0; i < 1e40; i++) { local x = {}; x.self <- x; l.append(x); n++; }
+} catch (e) {
+    print("caught: " + e + "\\n");
+}
+local t = {};
+for (local i = 0; i < 1000; i++) t[i] <- "v" + i;
+print("still usable: " + t.len() + " " + (n > 1000) + "\\n");
+"""
+# what the output shows once memory ran out, before the next script runs
+OOM_EXPECT = {"oom.caught": "caught: out of memory\nstill usable: 1000 true\n"}
 OOM_CAP = 768 << 20
 
 NEST_SCRIPT = """function nest(n) {
@@ -142,9 +168,10 @@ def oom_case(args, name, cwd):
     print(text[-1500:])
     if code != 0:
         return fail(f"exit status {code}")
-    if "AN ERROR HAS OCCURED [out of memory]" not in text:
+    expect = OOM_EXPECT.get(name, "AN ERROR HAS OCCURED [out of memory]")
+    if expect not in text:
         return fail("no out-of-memory error reported")
-    if "next script runs" not in text.split("[out of memory]", 1)[1]:
+    if "next script runs" not in text.split(expect, 1)[1]:
         return fail("the next script did not run")
     return 0
 

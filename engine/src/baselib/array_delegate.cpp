@@ -69,7 +69,8 @@ SQInteger array_resize(HSQUIRRELVM v) {
     try {
         a->_values.resize((size_t)size, fill);
     } catch (const std::bad_alloc &) {
-        return sq_throwerror(v, "out of memory");
+        v->Raise_OutOfMemory();
+        return SQ_ERROR;
     }
     return 0;
 }

@@ -28,7 +28,8 @@ SQInteger base_array(HSQUIRRELVM v) {
         arr = SQObjectPtr(SQArray::Create(sqb_ss(v), 0));
         _array(arr)->_values.assign((size_t)size, fill);
     } catch (const std::bad_alloc &) {
-        return sq_throwerror(v, "out of memory");
+        v->Raise_OutOfMemory();
+        return SQ_ERROR;
     }
     return sqb_return(v, arr);
 }

@@ -1,6 +1,8 @@
 // Entry point of the compiler and the token helpers shared by the parser's parts.
 #include "compiler/compiler.h"
 
+#include <cstring>
+
 #include "compiler/cstack.h"
 #include "compiler/parser.h"
 #include "objects/sharedstate.h"
@@ -67,21 +69,34 @@ SQObjectPtr SQCompiler::Compile() {
     return SQObjectPtr(fs.BuildProto());
 }
 
+// Sets the compile error as the VM's error and reports it to the handler; allocates nothing
+// more than the error's string, and without memory the error is "out of memory".
+static bool compile_failed(SQVM *v, const SQChar *msg, SQInteger len, const SQChar *sourcename,
+                           bool raiseerror, SQInteger line, SQInteger column) {
+    SQSharedState *ss = v->_sharedstate;
+    try {
+        v->_lasterror = SQObjectPtr(ss->Str(msg, len));
+    } catch (const std::bad_alloc &) {
+        v->Raise_OutOfMemory();
+        msg = _stringval(ss->_oom_error);
+    }
+    if (raiseerror && ss->_compilererrorhandler)
+        ss->_compilererrorhandler(v, msg, sourcename ? sourcename : "", line, column);
+    return false;
+}
+
 bool sq_compile_source(SQVM *v, SQLEXREADFUNC readf, SQUserPointer up, const SQChar *sourcename,
                        bool raiseerror, SQObjectPtr &out) {
-    SQCompileError err;
     try {
         SQCompiler c(v, readf, up, sourcename);
         out = c.Compile();
         return true;
     } catch (const SQCompileError &e) {
-        err = e;
+        return compile_failed(v, e.message.c_str(), (SQInteger)e.message.size(), sourcename, raiseerror, e.line,
+                              e.column);
     } catch (const std::bad_alloc &) {
-        err = SQCompileError{"out of memory", 0, 0};
+        v->Raise_OutOfMemory();
+        const SQChar *msg = _stringval(v->_sharedstate->_oom_error);
+        return compile_failed(v, msg, (SQInteger)std::strlen(msg), sourcename, raiseerror, 0, 0);
     }
-    SQSharedState *ss = v->_sharedstate;
-    v->_lasterror = SQObjectPtr(ss->Str(err.message.data(), (SQInteger)err.message.size()));
-    if (raiseerror && ss->_compilererrorhandler)
-        ss->_compilererrorhandler(v, err.message.c_str(), sourcename ? sourcename : "", err.line, err.column);
-    return false;
 }

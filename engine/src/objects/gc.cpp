@@ -1,10 +1,14 @@
 // Cycle collection: mark from the roots without recursion, then break and free the rest.
+// Nothing is allocated: the collector also runs when memory has run out.
 #include "objects/sharedstate.h"
 #include "vm/vm.h"
 
 namespace {
-// Marked objects whose references are still to be marked.
-thread_local std::vector<SQCollectable *> t_gray;
+// The collection in progress on this thread: its shared state, and the marked objects whose
+// references are still to be marked, linked through _gcprev (the chain's back links are
+// rebuilt once marking is done).
+thread_local SQSharedState *t_collecting = nullptr;
+thread_local SQCollectable *t_gray = nullptr;
 
 inline bool IsCollectableType(SQObjectType t) {
     switch (t) {
@@ -18,21 +22,26 @@ inline bool IsCollectableType(SQObjectType t) {
 }
 
 void SQSharedState::MarkCollectable(SQCollectable *c) {
-    if (!c || c->_marked) return;
+    // objects off this state's chain (left to the host by a closed state) are not collected
+    if (!c || c->_marked || c->_sharedstate != t_collecting) return;
     c->_marked = true;
-    t_gray.push_back(c);
+    c->_gcprev = t_gray;
+    t_gray = c;
 }
 
 void SQSharedState::MarkObject(const SQObject &o) {
     if (IsCollectableType(sqtype(o))) MarkCollectable(static_cast<SQCollectable *>(_refcounted(o)));
 }
 
-// Marks everything reachable from the roots (the marks stay set).
-static void MarkReachable(SQSharedState *ss, SQVM *vm) {
+// Marks everything reachable from the roots and from extra, a value held outside any VM
+// (the marks stay set).
+static void MarkReachable(SQSharedState *ss, SQVM *vm, const SQObject *extra) {
     for (SQCollectable *c = ss->_gc_chain; c; c = c->_gcnext) c->_marked = false;
-    t_gray.clear();
+    t_collecting = ss;
+    t_gray = nullptr;
     if (sqtype(ss->_root_vm) == OT_THREAD) SQSharedState::MarkCollectable(_thread(ss->_root_vm));
     if (vm) SQSharedState::MarkCollectable(vm);
+    if (extra) SQSharedState::MarkObject(*extra);
     SQSharedState::MarkObject(ss->_registry);
     SQSharedState::MarkObject(ss->_consts);
     SQSharedState::MarkObject(ss->_refs_table);
@@ -44,30 +53,24 @@ static void MarkReachable(SQSharedState *ss, SQVM *vm) {
         &ss->_weakref_default_delegate,
     };
     for (const SQObjectPtr *d : delegates) SQSharedState::MarkObject(*d);
-    while (!t_gray.empty()) {
-        SQCollectable *c = t_gray.back();
-        t_gray.pop_back();
+    while (t_gray) {
+        SQCollectable *c = t_gray;
+        t_gray = c->_gcprev;
         c->Mark();
     }
-}
-
-// Returns the unreachable objects, each with an extra count so that none goes away while
-// the others are broken apart.
-static std::vector<SQCollectable *> FindUnreachable(SQSharedState *ss, SQVM *vm) {
-    MarkReachable(ss, vm);
-    std::vector<SQCollectable *> dead;
-    for (SQCollectable *c = ss->_gc_chain; c; c = c->_gcnext)
-        if (!c->_marked) dead.push_back(c);
-    for (SQCollectable *c : dead) c->_uiRef++;
-    for (SQCollectable *c = ss->_gc_chain; c; c = c->_gcnext) c->_marked = false;
-    return dead;
+    t_collecting = nullptr;
+    SQCollectable *prev = nullptr;
+    for (SQCollectable *c = ss->_gc_chain; c; c = c->_gcnext) {
+        c->_gcprev = prev;
+        prev = c;
+    }
 }
 
 // Walks the chain newest first. Each unreachable object still alive when reached is counted
 // and broken apart; objects freed by that (their last reference was inside it) go without
 // being counted. The object in hand is held so that the walk can go on from it.
-SQInteger SQSharedState::CollectGarbage(SQVM *vm) {
-    MarkReachable(this, vm);
+SQInteger SQSharedState::CollectGarbage(SQVM *vm, const SQObject *extraroot) {
+    MarkReachable(this, vm, extraroot);
     SQInteger count = 0;
     SQCollectable *c = _gc_chain;
     if (c) c->_uiRef++;
@@ -89,18 +92,29 @@ SQInteger SQSharedState::CollectGarbage(SQVM *vm) {
 }
 
 void SQSharedState::ResurrectUnreachable(SQVM *vm, SQObjectPtr &out) {
-    std::vector<SQCollectable *> dead = FindUnreachable(this, vm);
     out.Null();
-    if (dead.empty()) return;
-    SQArray *a = SQArray::Create(this, 0);
-    out = a;
-    for (SQCollectable *c : dead) {
-        SQObject o;
-        o._type = c->GetType();
-        o._unVal.pUserPointer = nullptr;
-        o._unVal.pRefCounted = c;
-        a->Append(SQObjectPtr(o));
+    SQObjectPtr arr(SQArray::Create(this, 0));  // made first: it is not one of them
+    MarkReachable(this, vm, &arr);
+    SQInteger n = 0;
+    for (SQCollectable *c = _gc_chain; c; c = c->_gcnext)
+        if (!c->_marked) n++;
+    bool room = true;
+    try {
+        _array(arr)->Reserve(n);
+    } catch (const std::bad_alloc &) {
+        room = false;
     }
-    for (SQCollectable *c : dead)
-        if (--c->_uiRef == 0) c->Release();
+    for (SQCollectable *c = _gc_chain; c; c = c->_gcnext) {
+        if (c->_marked) {
+            c->_marked = false;
+        } else if (room) {
+            SQObject o;
+            o._type = c->GetType();
+            o._unVal.pUserPointer = nullptr;
+            o._unVal.pRefCounted = c;
+            _array(arr)->_values.push_back(SQObjectPtr(o));  // reserved: no allocation
+        }
+    }
+    if (!room) sq_throw_oom();
+    if (n > 0) out = std::move(arr);
 }

@@ -21,6 +21,8 @@ void SQSharedState::Init() {
     _consts = SQTable::Create(this, 0);
     _refs_table = SQTable::Create(this, 0);
     _constructoridx = SQString::Create(this, "constructor");
+    _oom_error = SQString::Create(this, "out of memory");
+    TakeMemoryReserve();
     _table_default_delegate = sq_createdelegate(this, sq_table_delegate_funcs);
     _array_default_delegate = sq_createdelegate(this, sq_array_delegate_funcs);
     _string_default_delegate = sq_createdelegate(this, sq_string_delegate_funcs);
@@ -35,6 +37,9 @@ void SQSharedState::Init() {
 
 SQSharedState::~SQSharedState() {
     _constructoridx.Null();
+    _oom_error.Null();
+    std::free(_oom_reserve);
+    _oom_reserve = nullptr;
     _refs_table.Null();
     _registry.Null();
     _consts.Null();
@@ -62,6 +67,28 @@ SQSharedState::~SQSharedState() {
     while (_gc_chain) _gc_chain->RemoveFromChain();
     std::free(_scratchpad);
     _scratchpad = nullptr;
+}
+
+// Address space only: the reserve is never written, so it costs no resident memory.
+static constexpr size_t kMemoryReserve = size_t(1) << 20;
+
+void SQSharedState::TakeMemoryReserve() {
+    if (!_oom_reserve) _oom_reserve = std::malloc(kMemoryReserve);
+}
+
+void SQSharedState::OnOutOfMemory() {
+    _oom_pending = true;
+    std::free(_oom_reserve);
+    _oom_reserve = nullptr;
+}
+
+void SQSharedState::RecoverFromOutOfMemory(SQVM *vm, const SQObject *result) {
+    _oom_pending = false;
+    try {
+        CollectGarbage(vm, result);
+    } catch (...) {  // a host's release hook: nothing to report it to
+    }
+    TakeMemoryReserve();
 }
 
 SQChar *SQSharedState::GetScratchPad(SQInteger size) {

@@ -23,15 +23,29 @@ struct SQSharedState {
     // Interns a string (len -1: up to the NUL).
     SQString *Str(const SQChar *s, SQInteger len = -1) { return _stringtable.Add(this, s, len); }
 
-    // Cycle collection: marks from the roots, frees everything unreachable; returns how many
-    // objects it broke apart (those freed only as a consequence are not counted).
-    SQInteger CollectGarbage(SQVM *vm);
+    // Cycle collection: marks from the roots (and extraroot, a value held outside any VM),
+    // frees everything unreachable; returns how many objects it broke apart (those freed only
+    // as a consequence are not counted). Allocates nothing.
+    SQInteger CollectGarbage(SQVM *vm, const SQObject *extraroot = nullptr);
     // Like CollectGarbage, but instead of freeing them returns the unreachable objects in an
     // array (null when there are none).
     void ResurrectUnreachable(SQVM *vm, SQObjectPtr &out);
     // Marks a value reachable; the collector then asks it to mark what it refers to (no recursion).
     static void MarkObject(const SQObject &o);
     static void MarkCollectable(SQCollectable *c);
+
+    // Out of memory. The error value exists in advance, so raising it allocates nothing; a
+    // reserve of memory is handed back to the allocator when an allocation fails, so that the
+    // error can be reported, and the collector runs once the outermost run has ended.
+    void OnOutOfMemory();
+    // After a failed allocation, once no run is in progress: frees the unreachable cycles
+    // (result: the value the run returns) and takes the reserve again.
+    void RecoverFromOutOfMemory(SQVM *vm, const SQObject *result);
+    void TakeMemoryReserve();
+    SQObjectPtr _oom_error;          // the string "out of memory"
+    void *_oom_reserve = nullptr;
+    bool _oom_pending = false;       // an allocation failed since the last recovery
+    SQInteger _nrunning = 0;         // script runs and native calls in progress, on every VM
 
     // Scratch buffer for natives and for formatting (grows, never shrinks).
     SQChar *GetScratchPad(SQInteger size);

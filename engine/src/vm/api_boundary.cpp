@@ -6,18 +6,20 @@
 #include <stdexcept>
 
 void sq_api_failed(HSQUIRRELVM v) noexcept {
-    const SQChar *msg = "out of memory";
     try {
         throw;
     } catch (const std::bad_alloc &) {
+        v->Raise_OutOfMemory();  // made in advance: raising it allocates nothing
+        return;
     } catch (const std::length_error &) {
+        v->Raise_OutOfMemory();
+        return;
     } catch (...) {
-        msg = "internal error";
     }
     try {
-        v->_lasterror = SQString::Create(v->_sharedstate, msg);
+        v->_lasterror = SQString::Create(v->_sharedstate, "internal error");
     } catch (...) {
-        v->_lasterror.Null();  // no memory even for the message
+        v->Raise_OutOfMemory();
     }
 }
 

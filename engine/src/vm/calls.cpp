@@ -76,6 +76,7 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
         }
     }
     SQObjectPtr keep(nclosure);
+    SQRunGuard running(this, retval);
     SQInteger nouters = nclosure->_noutervalues;
     if (!EnterFrame(newbase, newbase + nargs + nouters, false)) return false;
     ci->_closure = nclosure;
@@ -87,10 +88,10 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
     try {
         ret = nclosure->_function(this);
     } catch (const std::bad_alloc &) {
-        Raise_Error("out of memory");
+        Raise_OutOfMemory();
         ret = SQ_ERROR;
     } catch (const std::length_error &) {
-        Raise_Error("out of memory");
+        Raise_OutOfMemory();
         ret = SQ_ERROR;
     }
     _nnativecalls--;

@@ -306,6 +306,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
         explicit Guard(SQInteger &x) : n(x) { n++; }
         ~Guard() { n--; }
     } guard(_nnativecalls);
+    SQRunGuard running(this, outres);
 
     SQObjectPtr clo(closure);
     SQObjectPtr retval;
@@ -346,10 +347,10 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
             break;
         }
     } catch (const std::bad_alloc &) {
-        Raise_Error("out of memory");
+        Raise_OutOfMemory();
         return false;
     } catch (const std::length_error &) {
-        Raise_Error("out of memory");
+        Raise_OutOfMemory();
         return false;
     }
 
@@ -1293,9 +1294,9 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
 #endif
             }
         } catch (const std::bad_alloc &) {
-            Raise_Error("out of memory");
+            Raise_OutOfMemory();
         } catch (const std::length_error &) {
-            Raise_Error("out of memory");
+            Raise_OutOfMemory();
         }
     exception:
 #ifdef SQ_COMPUTED_GOTO

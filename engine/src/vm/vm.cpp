@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "vm/generator.h"
@@ -127,24 +128,36 @@ void SQVM::CloseOuters(SQInteger idx) {
 
 // --- errors ---------------------------------------------------------------------------------
 
+// Raising an error never throws: when its message cannot be made, the error is "out of memory".
 void SQVM::Raise_Error(const SQChar *fmt, ...) {
     char buf[512];
     va_list ap;
     va_start(ap, fmt);
     int n = vsnprintf(buf, sizeof(buf), fmt, ap);
     va_end(ap);
-    if (n >= (int)sizeof(buf)) {
-        std::string big((size_t)n + 1, '\0');
-        va_start(ap, fmt);
-        vsnprintf(big.data(), big.size(), fmt, ap);
-        va_end(ap);
-        _lasterror = SQString::Create(_sharedstate, big.c_str(), n);
-        return;
+    try {
+        if (n >= (int)sizeof(buf)) {
+            std::string big((size_t)n + 1, '\0');
+            va_start(ap, fmt);
+            vsnprintf(big.data(), big.size(), fmt, ap);
+            va_end(ap);
+            _lasterror = SQString::Create(_sharedstate, big.c_str(), n);
+            return;
+        }
+        _lasterror = SQString::Create(_sharedstate, buf, n < 0 ? 0 : n);
+    } catch (const std::bad_alloc &) {
+        Raise_OutOfMemory();
+    } catch (const std::length_error &) {
+        Raise_OutOfMemory();
     }
-    _lasterror = SQString::Create(_sharedstate, buf, n < 0 ? 0 : n);
 }
 
 void SQVM::Raise_Error(const SQObjectPtr &desc) { _lasterror = desc; }
+
+void SQVM::Raise_OutOfMemory() {
+    _sharedstate->OnOutOfMemory();
+    _lasterror = _sharedstate->_oom_error;
+}
 
 void SQVM::Raise_IdxError(const SQObjectPtr &o) {
     SQObjectPtr s(PrintObjVal(o));

@@ -130,6 +130,8 @@ struct SQVM final : SQCollectable {
     // --- errors ------------------------------------------------------------------------------
     void Raise_Error(const SQChar *fmt, ...);
     void Raise_Error(const SQObjectPtr &desc);
+    // The error "out of memory", raised without allocating.
+    void Raise_OutOfMemory();
     void Raise_IdxError(const SQObjectPtr &o);
     void Raise_CompareError(const SQObject &o1, const SQObject &o2);
     void Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type);
@@ -196,7 +198,20 @@ struct SQVM final : SQCollectable {
     void UpdateHooked() { _hooked = _debughookon || _budgeton; }
     // Reports a debug event ('c' call, 'r' return, 'l' line) of the running frame.
     void CallDebugHook(SQInteger type, SQInteger line);
-    bool _oom = false;  // an out-of-memory error is being reported
+};
+
+// Counts a script run or native call in progress on any VM of the state; when the outermost
+// one ends after an allocation failed, the memory held by unreachable cycles is recovered.
+struct SQRunGuard {
+    SQVM *v;
+    const SQObjectPtr &result;
+    SQRunGuard(SQVM *vm, const SQObjectPtr &res) : v(vm), result(res) { v->_sharedstate->_nrunning++; }
+    ~SQRunGuard() {
+        SQSharedState *ss = v->_sharedstate;
+        if (--ss->_nrunning == 0 && ss->_oom_pending) ss->RecoverFromOutOfMemory(v, &result);
+    }
+    SQRunGuard(const SQRunGuard &) = delete;
+    SQRunGuard &operator=(const SQRunGuard &) = delete;
 };
 
 // Index resolution for the C API: positive from the frame base (1 = first), negative from the top.
