@@ -82,13 +82,18 @@ def run(cmd, cwd, stdin_text, limit_as=None):
     return proc.returncode, proc.stdout.decode("utf-8", "replace")
 
 
+# Freed memory held in the sanitizer's quarantine would count as the program's.
+SANITIZER_ENV = dict(os.environ, ASAN_OPTIONS="detect_leaks=0:quarantine_size_mb=0")
+
+
 def run_peak(cmd, cwd, stdin_text, prompt, nprompts):
     """Runs cmd, waits until it shows its prompt for the nprompts-th time with standard input
     still open, reads its peak resident size (VmHWM, KB: the process's own, from its exec on)
     and then ends its input. Returns (status, output, peak)."""
     path = os.path.join(cwd, "output.txt")
     with open(path, "wb") as out:
-        proc = subprocess.Popen(cmd, cwd=cwd, stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT)
+        proc = subprocess.Popen(cmd, cwd=cwd, stdin=subprocess.PIPE, stdout=out, stderr=subprocess.STDOUT,
+                                env=SANITIZER_ENV)
     proc.stdin.write(stdin_text.encode())
     proc.stdin.flush()
     deadline = time.monotonic() + 300
@@ -148,6 +153,8 @@ def memory_case(args, name, cwd):
     if peak is None or base is None:
         return fail(f"the program did not reach its prompt (status {code}):\n" + text[-2000:])
     limit = max(2 * ref, base + ref)
+    if args.sanitized:  # redzones and allocator metadata: a looser bound, still far below a leak
+        limit = base + 3 * ref
     print(f"reference peak {ref} KB ({how}); start-up peak {base} KB; peak {peak} KB; limit {limit} KB")
     if code != 0:
         return fail(f"exit status {code}")
