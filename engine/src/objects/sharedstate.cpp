@@ -96,7 +96,6 @@ SQChar *SQSharedState::GetScratchPad(SQInteger size) {
     if (size > _scratchpadsize || !_scratchpad) {
         if (size > SQ_MAX_STRING_LEN) sq_throw_oom();
         SQInteger ns = size + (size >> 1) + 16;
-        if (ns > SQ_MAX_STRING_LEN + 64) sq_throw_oom();
         SQChar *p = static_cast<SQChar *>(std::realloc(_scratchpad, (size_t)ns));
         if (!p) sq_throw_oom();
         _scratchpad = p;
