@@ -64,7 +64,7 @@ SQInteger closure_getinfos(HSQUIRRELVM v) {
             pv.push_back(SQObjectPtr(ss->Str("...")));
         }
         SQObjectPtr defs(SQArray::Create(ss, 0));
-        for (size_t i = 0; i < f->_defaultparams.size(); i++) _array(defs)->_values.push_back(c->_defaultparams[i]);
+        for (size_t i = 0; i < f->_defaultparams.size(); i++) _array(defs)->_values.push_back(c->Defaults()[i]);
         set_field(ss, t, "native", SQObjectPtr(false));
         set_field(ss, t, "name", f->_name);
         set_field(ss, t, "src", f->_sourcename);

@@ -167,33 +167,40 @@ SQInstance *SQClass::CreateInstance() {
 
 // --- instances -------------------------------------------------------------------------------
 
-static size_t InstanceBaseSize(size_t nvalues) {
-    size_t s = sizeof(SQInstance) + (nvalues ? nvalues - 1 : 0) * sizeof(SQObjectPtr);
-    return (s + 15) & ~size_t(15);
+static size_t InstanceSize(size_t nvalues) {
+    return sizeof(SQInstance) + (nvalues ? nvalues - 1 : 0) * sizeof(SQObjectPtr);
 }
 
+// A class with user data: the instance, its Native and the data in one block. The class is
+// locked from its first instance on, so its user data size stays what it was then.
 SQInstance *SQInstance::Create(SQSharedState *ss, SQClass *theclass) {
     size_t n = theclass->_defaultvalues.size();
-    size_t base = InstanceBaseSize(n);
-    size_t total = base + (size_t)theclass->_udsize;
-    void *mem = ::operator new(total);
+    size_t size = InstanceSize(n), base = (size + 15) & ~size_t(15);
+    size_t udsize = (size_t)theclass->_udsize;
+    void *mem = ::operator new(udsize ? base + sizeof(Native) + udsize : size);
     SQInstance *inst = new (mem) SQInstance();
     for (size_t i = 1; i < n; i++) new (&inst->_values[i]) SQObjectPtr();
     inst->_nvalues = (SQInteger)n;
-    inst->_memsize = (SQInteger)total;
     inst->_class = theclass;
     theclass->_uiRef++;
     for (size_t i = 0; i < n; i++) inst->_values[i] = theclass->_defaultvalues[i].val;
-    if (theclass->_udsize > 0) inst->_userpointer = static_cast<char *>(mem) + base;
+    if (udsize) {
+        char *block = static_cast<char *>(mem) + base;
+        inst->_native = new (block) Native();
+        inst->_native->up = block + sizeof(Native);
+    }
     inst->AddToChain(ss);
     return inst;
 }
 
 SQInstance::~SQInstance() {
-    if (_hook) _hook(_userpointer, 0);
+    if (_native) {
+        if (_native->hook) _native->hook(_native->up, 0);
+        if (_class->_udsize == 0) delete _native;
+        _native = nullptr;
+    }
     for (SQInteger i = _nvalues - 1; i >= 1; i--) _values[i].~SQObjectPtr();
     _values[0].Null();
-    SetDelegate(nullptr);
     ReleaseRaw(_class);
 }
 
@@ -206,13 +213,11 @@ void SQInstance::Release() { sq_delete_collectable(this); }
 
 void SQInstance::Mark() {
     SQSharedState::MarkCollectable(_class);
-    if (_delegate) SQSharedState::MarkCollectable(_delegate);
     for (SQInteger i = 0; i < _nvalues; i++) SQSharedState::MarkObject(_values[i]);
 }
 
 void SQInstance::Finalize() {
     for (SQInteger i = 0; i < _nvalues; i++) _values[i].Null();
-    SetDelegate(nullptr);
 }
 
 SQInstance *SQInstance::Clone(SQSharedState *ss) {

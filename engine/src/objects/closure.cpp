@@ -49,8 +49,6 @@ SQClosure *SQClosure::Create(SQSharedState *ss, SQFunctionProto *func, SQWeakRef
     for (size_t i = 0; i < no + nd; i++) new (vals + i) SQObjectPtr();
     c->_function = func;
     AddRefRaw(func);
-    c->_outervalues = no ? vals : nullptr;
-    c->_defaultparams = nd ? vals + no : nullptr;
     c->_root = root;
     AddRefRaw(root);
     c->AddToChain(ss);
@@ -72,14 +70,14 @@ void SQClosure::Release() { sq_delete_collectable(this); }
 void SQClosure::Mark() {
     if (_base) SQSharedState::MarkCollectable(_base);
     size_t no = _function->_outervalues.size(), nd = _function->_defaultparams.size();
-    for (size_t i = 0; i < no; i++) SQSharedState::MarkObject(_outervalues[i]);
-    for (size_t i = 0; i < nd; i++) SQSharedState::MarkObject(_defaultparams[i]);
+    for (size_t i = 0; i < no; i++) SQSharedState::MarkObject(Outers()[i]);
+    for (size_t i = 0; i < nd; i++) SQSharedState::MarkObject(Defaults()[i]);
 }
 
 void SQClosure::Finalize() {
     size_t no = _function->_outervalues.size(), nd = _function->_defaultparams.size();
-    for (size_t i = 0; i < no; i++) _outervalues[i].Null();
-    for (size_t i = 0; i < nd; i++) _defaultparams[i].Null();
+    for (size_t i = 0; i < no; i++) Outers()[i].Null();
+    for (size_t i = 0; i < nd; i++) Defaults()[i].Null();
     ReleaseRaw(_base);
 }
 
@@ -90,8 +88,8 @@ SQClosure *SQClosure::Clone() {
     c->_base = _base;
     AddRefRaw(_base);
     size_t no = _function->_outervalues.size(), nd = _function->_defaultparams.size();
-    for (size_t i = 0; i < no; i++) c->_outervalues[i] = _outervalues[i];
-    for (size_t i = 0; i < nd; i++) c->_defaultparams[i] = _defaultparams[i];
+    for (size_t i = 0; i < no; i++) c->Outers()[i] = Outers()[i];
+    for (size_t i = 0; i < nd; i++) c->Defaults()[i] = Defaults()[i];
     return c;
 }
 

@@ -32,7 +32,11 @@ constexpr SQInteger SQ_MAX_STRING_LEN = SQInteger(1) << ((sizeof(void *) == 8) ?
 [[noreturn]] void sq_throw_oom();
 
 struct SQRefCounted {
-    SQUnsignedInteger _uiRef = 0;
+    // 32 bits are plenty (every reference takes 16 bytes); the flags of collectables fill the
+    // space beside the count.
+    SQUnsignedInteger32 _uiRef = 0;
+    bool _marked = false;  // collectables: reached by the collector's mark phase
+    bool _partof = false;  // collectables: part of another object (a class's member table), not counted by the collector
     struct SQWeakRef *_weakref = nullptr;
     virtual ~SQRefCounted();
     // Called when the count drops to zero: frees the object.
@@ -184,8 +188,6 @@ struct SQCollectable : SQRefCounted {
     SQCollectable *_gcnext = nullptr;
     SQCollectable *_gcprev = nullptr;
     SQSharedState *_sharedstate = nullptr;
-    bool _marked = false;
-    bool _partof = false;  // part of another object (a class's member table): not counted by the collector
     // Adds to / removes from the shared state's chain of collectables.
     void AddToChain(SQSharedState *ss);
     void RemoveFromChain();
@@ -421,8 +423,10 @@ struct SQClosure final : SQCollectable {
     SQWeakRef *_root = nullptr;  // root table this closure resolves globals in
     struct SQClass *_base = nullptr;  // what 'base' yields: the base class of the class the method was
                                       // stored in (SQClass::NewSlot sets it), or null
-    SQObjectPtr *_outervalues;   // _function->_outervalues.size() SQOuter values
-    SQObjectPtr *_defaultparams; // _function->_defaultparams.size() values
+    // In the closure's own block, right after it: _function->_outervalues.size() free
+    // variables (SQOuter values), then _function->_defaultparams.size() default values.
+    SQObjectPtr *Outers() { return reinterpret_cast<SQObjectPtr *>(this + 1); }
+    SQObjectPtr *Defaults() { return Outers() + _function->_outervalues.size(); }
 
     static SQClosure *Create(SQSharedState *ss, SQFunctionProto *func, SQWeakRef *root);
     ~SQClosure() override;
@@ -505,13 +509,26 @@ struct SQClass final : SQCollectable {
     void Lock() { _locked = true; if (_base) _base->Lock(); }
 };
 
-struct SQInstance final : SQDelegable {
+// Instances have no delegate (only tables and userdata do): metamethods come from the class.
+struct SQInstance final : SQCollectable {
+    // What the host attaches: made on first use, or for a class with user data in the
+    // instance's own block (then the user pointer points at that data).
+    struct Native {
+        SQUserPointer up = nullptr;
+        SQRELEASEHOOK hook = nullptr;
+    };
     SQClass *_class;
-    SQUserPointer _userpointer = nullptr;
-    SQRELEASEHOOK _hook = nullptr;
-    SQInteger _memsize;
+    Native *_native = nullptr;
     SQInteger _nvalues;      // number of fields (size of _values)
     SQObjectPtr _values[1];  // one per field of _class
+
+    SQUserPointer UserPointer() const { return _native ? _native->up : nullptr; }
+    SQRELEASEHOOK Hook() const { return _native ? _native->hook : nullptr; }
+    // nullptr when out of memory
+    Native *NativeData() {
+        if (!_native) _native = new (std::nothrow) Native();
+        return _native;
+    }
 
     static SQInstance *Create(SQSharedState *ss, SQClass *theclass);
     ~SQInstance() override;
@@ -542,7 +559,7 @@ struct SQInstance final : SQDelegable {
         if (!idx || !_isfield(*idx) || _member_idx(*idx) >= _nvalues) return nullptr;
         return &_values[_member_idx(*idx)];
     }
-    bool GetMetaMethod(SQVM *v, SQMetaMethod mm, SQObjectPtr &res) override;
+    bool GetMetaMethod(SQVM *v, SQMetaMethod mm, SQObjectPtr &res);
 };
 
 // ---------------------------------------------------------------------------------------------

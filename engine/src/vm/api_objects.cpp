@@ -301,7 +301,9 @@ void sq_setreleasehook(HSQUIRRELVM v, SQInteger idx, SQRELEASEHOOK hook) {
     SQObjectPtr &o = stack_get(v, idx);
     switch (sqtype(o)) {
     case OT_USERDATA: _userdata(o)->_hook = hook; break;
-    case OT_INSTANCE: _instance(o)->_hook = hook; break;
+    case OT_INSTANCE:
+        if (SQInstance::Native *n = _instance(o)->NativeData()) n->hook = hook;
+        break;
     case OT_CLASS: _class(o)->_hook = hook; break;
     default: break;
     }
@@ -311,7 +313,7 @@ SQRELEASEHOOK sq_getreleasehook(HSQUIRRELVM v, SQInteger idx) {
     SQObjectPtr &o = stack_get(v, idx);
     switch (sqtype(o)) {
     case OT_USERDATA: return _userdata(o)->_hook;
-    case OT_INSTANCE: return _instance(o)->_hook;
+    case OT_INSTANCE: return _instance(o)->Hook();
     case OT_CLASS: return _class(o)->_hook;
     default: return nullptr;
     }
@@ -360,7 +362,9 @@ SQ_API_CATCH(v, SQ_ERROR)
 SQRESULT sq_setinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer p) try {
     SQObjectPtr &o = stack_get(v, idx);
     if (sqtype(o) != OT_INSTANCE) return sq_throwerror(v, "the object is not a class instance");
-    _instance(o)->_userpointer = p;
+    SQInstance::Native *n = _instance(o)->NativeData();
+    if (!n) return sq_throwerror(v, "out of memory");
+    n->up = p;
     return SQ_OK;
 }
 SQ_API_CATCH(v, SQ_ERROR)
@@ -374,7 +378,7 @@ SQRESULT sq_getinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p, SQUser
         while (c && c->_typetag != typetag) c = c->_base;
         if (!c) return sq_throwerror(v, "invalid type tag");
     }
-    *p = inst->_userpointer;
+    *p = inst->UserPointer();
     return SQ_OK;
 }
 SQ_API_CATCH(v, SQ_ERROR)
@@ -764,7 +768,7 @@ SQRESULT sq_setfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger nval
     if (sqtype(self) == OT_CLOSURE) {
         SQClosure *c = _closure(self);
         if (nval >= c->_function->_outervalues.size()) return sq_throwerror(v, "invalid free var index");
-        SQObjectPtr &ov = c->_outervalues[nval];
+        SQObjectPtr &ov = c->Outers()[nval];
         if (sqtype(ov) == OT_OUTER) *_outer(ov)->_valptr = val;
         else ov = val;
     } else if (sqtype(self) == OT_NATIVECLOSURE) {
@@ -785,7 +789,7 @@ const SQChar *sq_getfreevariable(HSQUIRRELVM v, SQInteger idx, SQUnsignedInteger
         SQClosure *c = _closure(self);
         SQFunctionProto *p = c->_function;
         if (nval >= p->_outervalues.size()) return nullptr;
-        const SQObjectPtr &ov = c->_outervalues[nval];
+        const SQObjectPtr &ov = c->Outers()[nval];
         v->Push(sqtype(ov) == OT_OUTER ? SQObjectPtr(*_outer(ov)->_valptr) : ov);
         const SQObjectPtr &name = p->_outervalues[nval]._name;
         return sqtype(name) == OT_STRING ? _stringval(name) : "";

@@ -119,7 +119,7 @@ const SQChar *sq_getlocal(HSQUIRRELVM v, SQUnsignedInteger level, SQUnsignedInte
     SQFunctionProto *f = cl->_function;
     size_t nouters = f->_outervalues.size();
     if (idx < nouters) {
-        v->Push(*_outer(cl->_outervalues[idx])->_valptr);
+        v->Push(*_outer(cl->Outers()[idx])->_valptr);
         const SQObjectPtr &n = f->_outervalues[idx]._name;
         return sqtype(n) == OT_STRING ? _stringval(n) : "";
     }

@@ -186,7 +186,7 @@ bool SQVM::StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInte
     SQObjectPtr *stk = _stack.data() + stackbase;
     if (nargs < nparams) {
         SQInteger first = nparams - (SQInteger)f->_defaultparams.size();
-        for (SQInteger i = nargs; i < nparams; i++) stk[i] = closure->_defaultparams[i - first];
+        for (SQInteger i = nargs; i < nparams; i++) stk[i] = closure->Defaults()[i - first];
     }
     if (varparams) {
         SQInteger nv = nargs > nparams ? nargs - nparams : 0;
@@ -430,12 +430,12 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 }
                 OPCODE(MOVE) { STK(OPA) = STK(OP1); DISPATCH(); }
                 OPCODE(GETOUTER) {
-                    SQOuter *o = _outer(_closure(ci->_closure)->_outervalues[OP1]);
+                    SQOuter *o = _outer(_closure(ci->_closure)->Outers()[OP1]);
                     STK(OPA) = *o->_valptr;
                     DISPATCH();
                 }
                 OPCODE(SETOUTER) {
-                    SQOuter *o = _outer(_closure(ci->_closure)->_outervalues[OP1]);
+                    SQOuter *o = _outer(_closure(ci->_closure)->Outers()[OP1]);
                     *o->_valptr = STK(OP2);
                     DISPATCH();
                 }
@@ -957,10 +957,10 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     SQObjectPtr nco(nc);
                     for (size_t i = 0; i < fp->_outervalues.size(); i++) {
                         const SQOuterVarInfo &ov = fp->_outervalues[i];
-                        if (ov._type == otLOCAL) nc->_outervalues[i] = FindOuter(_stackbase + ov._src);
-                        else nc->_outervalues[i] = cur->_outervalues[ov._src];
+                        if (ov._type == otLOCAL) nc->Outers()[i] = FindOuter(_stackbase + ov._src);
+                        else nc->Outers()[i] = cur->Outers()[ov._src];
                     }
-                    for (size_t i = 0; i < fp->_defaultparams.size(); i++) nc->_defaultparams[i] = STK(fp->_defaultparams[i]);
+                    for (size_t i = 0; i < fp->_defaultparams.size(); i++) nc->Defaults()[i] = STK(fp->_defaultparams[i]);
                     STKF(OPA) = std::move(nco);
                     DISPATCH();
                 }
@@ -1050,7 +1050,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 }
                 OPCODE(INCOUTER) {
                     SAVEIP();
-                    SQOuter *o = _outer(_closure(ci->_closure)->_outervalues[OP1]);
+                    SQOuter *o = _outer(_closure(ci->_closure)->Outers()[OP1]);
                     SQObjectPtr keep(o);
                     SQObjectPtr old(*o->_valptr), nv;
                     if (!IncDec(nv, old, (OP3 & INCF_DEC) ? -1 : 1)) goto exception;
