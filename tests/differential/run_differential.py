@@ -66,7 +66,10 @@ class Runner:
         d = self.folder()
         with open(os.path.join(d, SCRIPT), "w") as f:
             f.write(src)
-        raw, _err, code, note = run_program(cmd + [SCRIPT], d, None, self.opts.timeout)
+        try:
+            raw, _err, code, note = run_program(cmd + [SCRIPT], d, None, self.opts.timeout)
+        except OSError as e:
+            return Outcome(b"", "cannot start %s: %s" % (cmd[0], e))
         _body, shown, problem = script_output(raw, "corvane", False)
         shown = ADDRESS.sub(rb"(\1 : ADDR)", shown)
         return Outcome(shown, note or problem or (None if code == 0 else "exit status %s" % code))

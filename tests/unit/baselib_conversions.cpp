@@ -57,6 +57,22 @@ TEST(BaselibStringToInteger, LenientPrefixSaturationAndBases) {
         {"102", 2, true, 2},
         {"2", 2, false, 0},
         {"ffffffffffffffffffff", 16, true, kMax},
+        // A '.' anywhere, or an e while e is no digit of the base, reads the text as strtod does.
+        {"0x1Fe", 10, true, 510},
+        {"0x1f.8", 10, true, 31},
+        {"12abc.", 16, true, 12},
+        {"abc.", 16, false, 0},
+        {"1e5", 13, true, 100000},
+        {"1e5", 14, true, 1},
+        {"1e5", 16, true, 485},
+        {"16777217.5", 10, true, 16777218},  // through a single-precision float
+        {"inf.", 10, true, kFloatOver},
+        {"nan.", 10, true, kFloatNaN},
+        // base 0 takes it from the prefix
+        {"0x10", 0, true, 16},
+        {"010", 0, true, 8},
+        {"08", 0, true, 0},
+        {"12", 0, true, 12},
     };
     for (const IntCase &c : cases) {
         SQInteger out = -12345;
@@ -66,12 +82,14 @@ TEST(BaselibStringToInteger, LenientPrefixSaturationAndBases) {
     }
 }
 
-TEST(BaselibStringToInteger, StopsAtTheGivenLength) {
-    // Strings may hold NULs: the length, not the terminator, bounds the scan.
-    const char text[] = "12\0" "34";
+TEST(BaselibStringToInteger, StopsAtTheGivenLengthOrANul) {
+    const char text[] = "12\0" "34.5";
     SQInteger out = 0;
-    ASSERT_TRUE(sqb_str_to_integer(text, 5, 10, out));
+    ASSERT_TRUE(sqb_str_to_integer(text, 7, 10, out));
     EXPECT_EQ(out, 12);
+    SQFloat f = 0;
+    ASSERT_TRUE(sqb_str_to_float(text, 7, f));
+    EXPECT_EQ(f, 12.0f);
     ASSERT_TRUE(sqb_str_to_integer("123456", 3, 10, out));
     EXPECT_EQ(out, 123);
 }
@@ -86,6 +104,10 @@ TEST(BaselibStringToFloat, LenientPrefixAndLimits) {
         {"3.75", true, 3.75}, {"2.", true, 2.0}, {".5", true, 0.5}, {"-2.5e1x", true, -25.0},
         {"5e", true, 5.0},    {"1,5", true, 1.0}, {"0x1F", true, 0.0}, {".e1", false, 0},
         {"", false, 0},       {"abc", false, 0},
+        // hexadecimal floats once the text looks like a float
+        {"0x1Fdelta", true, 8158.0}, {"0x.8", true, 0.5}, {"0x1p-3.", true, 0.125},
+        {"-0X1P+4e", true, -16.0},   {"0x1p3", true, 0.0}, {"0x.", true, 0.0},
+        {"0x1.8p1", true, 3.0},      {"inf", false, 0},    {"-0", true, 0.0},
     };
     for (const FloatCase &c : cases) {
         SQFloat out = -1;
@@ -96,6 +118,13 @@ TEST(BaselibStringToFloat, LenientPrefixAndLimits) {
     SQFloat big = 0;
     ASSERT_TRUE(sqb_str_to_float("1e999", 5, big));
     EXPECT_TRUE(std::isinf(big));
+    SQFloat v = 0;
+    ASSERT_TRUE(sqb_str_to_float("-Infinity.", 10, v));
+    EXPECT_TRUE(std::isinf(v) && v < 0);
+    ASSERT_TRUE(sqb_str_to_float("NaN(x).", 7, v));
+    EXPECT_TRUE(std::isnan(v));
+    ASSERT_TRUE(sqb_str_to_float("-0", 2, v));  // an integer: no negative zero
+    EXPECT_FALSE(std::signbit(v));
 }
 
 TEST(BaselibFloatToInteger, TruncatesAndHandlesOutOfRange) {

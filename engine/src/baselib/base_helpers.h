@@ -26,9 +26,11 @@ inline SQInteger sqb_toint(const SQObject &o) {
 // when the end lies before the start or the range leaves 0..len.
 bool sqb_slice_range(HSQUIRRELVM v, SQInteger first, SQInteger len, SQInteger &start, SQInteger &end);
 
-// Lenient string to number conversion: leading blanks, a sign and a decimal number are
-// read, the rest is ignored. False when no digits start the text (after blanks and sign).
-// base: 10 reads decimals with fraction and exponent; 2..36 reads integer digits only.
+// Lenient string to number conversion, as the C library reads numbers: a text holding a '.'
+// anywhere, or an 'e'/'E' while e is no digit of the base, is read as strtod reads it
+// (decimal, hexadecimal, inf, nan) and truncated for an integer; any other text as strtol
+// reads it in the base (0: from the prefix), saturating. The rest of the text is ignored;
+// a NUL ends it. False when no number starts the text (after blanks and sign).
 bool sqb_str_to_integer(const SQChar *s, SQInteger len, SQInteger base, SQInteger &out);
 bool sqb_str_to_float(const SQChar *s, SQInteger len, SQFloat &out);
 

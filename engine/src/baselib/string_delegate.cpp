@@ -12,7 +12,7 @@ SQInteger string_tointeger(HSQUIRRELVM v) {
     SQInteger base = 10;
     if (sq_gettop(v) > 1) {
         base = sqb_toint(stack_get(v, 2));
-        if (base < 2 || base > 36) return sq_throwerror(v, "invalid base");
+        if (base != 0 && (base < 2 || base > 36)) return sq_throwerror(v, "invalid base");
     }
     SQInteger out;
     if (!sqb_str_to_integer(_stringval(s), _string(s)->_len, base, out)) return sq_throwerror(v, "cannot convert the string");
