@@ -20,7 +20,7 @@ class C {
 }
 function h() {
 }
-setdebughook(function(t, s, l, fn) { print(t.tochar() + l + ":" + fn + " "); });
+setdebughook(function(t, s, l, fn) { print(t.tochar() + l + ":" + (fn == null ? "anonymous" : fn) + " "); });
 f(1, 2);
 g();
 local c = C();

@@ -6,7 +6,7 @@ function gen()
   yield a;
   return 5;
 }
-setdebughook(function(t, s, l, n) { print(t.tochar() + l + ":" + n + " "); });
+setdebughook(function(t, s, l, n) { print(t.tochar() + l + ":" + (n == null ? "anonymous" : n) + " "); });
 local g = gen();
 resume g;
 resume g;

@@ -6,7 +6,7 @@ function h(n) {
   if (n > 0) return h(n - 1);
   return 0;
 }
-setdebughook(function(t, s, l, fn) { print(t.tochar() + l + ":" + fn + " "); });
+setdebughook(function(t, s, l, fn) { print(t.tochar() + l + ":" + (fn == null ? "anonymous" : fn) + " "); });
 g();
 h(3);
 return f(1);
