@@ -73,6 +73,10 @@ TEST(BaselibStringToInteger, LenientPrefixSaturationAndBases) {
         {"010", 0, true, 8},
         {"08", 0, true, 0},
         {"12", 0, true, 12},
+        // bases beyond 2..36 read 0, unless the text is a float
+        {"10", 1, true, 0},
+        {"", 37, true, 0},
+        {"1.5", -2, true, 1},
     };
     for (const IntCase &c : cases) {
         SQInteger out = -12345;

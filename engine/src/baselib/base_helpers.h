@@ -29,7 +29,7 @@ bool sqb_slice_range(HSQUIRRELVM v, SQInteger first, SQInteger len, SQInteger &s
 // Lenient string to number conversion, as the C library reads numbers: a text holding a '.'
 // anywhere, or an 'e'/'E' while e is no digit of the base, is read as strtod reads it
 // (decimal, hexadecimal, inf, nan) and truncated for an integer; any other text as strtol
-// reads it in the base (0: from the prefix), saturating. The rest of the text is ignored;
+// reads it in the base (0: from the prefix; bases beyond 2..36 read 0), saturating. The rest of the text is ignored;
 // a NUL ends it. False when no number starts the text (after blanks and sign).
 bool sqb_str_to_integer(const SQChar *s, SQInteger len, SQInteger base, SQInteger &out);
 bool sqb_str_to_float(const SQChar *s, SQInteger len, SQFloat &out);

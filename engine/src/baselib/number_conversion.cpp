@@ -174,6 +174,10 @@ namespace {
 // What strtol reads: blanks, a sign, an optional 0x for base 16 (base 0: 0x means 16, a leading
 // 0 means 8, else 10), digits; saturating at the integer range.
 bool read_c_integer(const SQChar *s, SQInteger len, SQInteger base, SQInteger &out) {
+    if (base != 0 && (base < 2 || base > 36)) {  // strtol refuses the base and reads nothing
+        out = 0;
+        return true;
+    }
     SQInteger i = 0;
     while (i < len && is_blank(s[i])) i++;
     bool negative = false;

@@ -9,11 +9,7 @@ SQInteger string_len(HSQUIRRELVM v) { return sqb_return(v, SQObjectPtr(_string(s
 
 SQInteger string_tointeger(HSQUIRRELVM v) {
     const SQObjectPtr &s = stack_get(v, 1);
-    SQInteger base = 10;
-    if (sq_gettop(v) > 1) {
-        base = sqb_toint(stack_get(v, 2));
-        if (base != 0 && (base < 2 || base > 36)) return sq_throwerror(v, "invalid base");
-    }
+    SQInteger base = sq_gettop(v) > 1 ? sqb_toint(stack_get(v, 2)) : 10;
     SQInteger out;
     if (!sqb_str_to_integer(_stringval(s), _string(s)->_len, base, out)) return sq_throwerror(v, "cannot convert the string");
     return sqb_return(v, SQObjectPtr(out));
@@ -25,8 +21,6 @@ SQInteger string_tofloat(HSQUIRRELVM v) {
     if (!sqb_str_to_float(_stringval(s), _string(s)->_len, out)) return sq_throwerror(v, "cannot convert the string");
     return sqb_return(v, SQObjectPtr(out));
 }
-
-SQInteger string_tostring(HSQUIRRELVM v) { return sqb_return(v, stack_get(v, 1)); }
 
 SQInteger string_slice(HSQUIRRELVM v) {
     SQObjectPtr self(stack_get(v, 1));
@@ -76,7 +70,7 @@ const SQRegFunction sq_string_delegate_funcs[] = {
     {"len", string_len, 1, "s"},
     {"tointeger", string_tointeger, -1, "sn"},
     {"tofloat", string_tofloat, 1, "s"},
-    {"tostring", string_tostring, 1, "."},
+    {"tostring", sqb_default_tostring, 1, "."},
     {"slice", string_slice, -1, "snn"},
     {"find", string_find, -2, "ssn"},
     {"tolower", string_tolower, -1, "snn"},
