@@ -34,7 +34,7 @@ SQInteger closure_bindenv(HSQUIRRELVM v) {
 
 SQInteger closure_setroot(HSQUIRRELVM v) {
     if (SQ_FAILED(sq_setclosureroot(v, 1))) return SQ_ERROR;
-    return 0;
+    return 1;  // the function itself
 }
 
 SQInteger closure_getroot(HSQUIRRELVM v) {

@@ -111,7 +111,8 @@ SQ_API_CATCH(v, SQ_ERROR)
 SQRESULT sq_setclosureroot(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr &c = stack_get(v, idx);
     SQObjectPtr &t = stack_get(v, -1);
-    if (sqtype(c) != OT_CLOSURE || sqtype(t) != OT_TABLE) return sq_throwerror(v, "invalid type");
+    if (sqtype(c) != OT_CLOSURE) return sq_throwerror(v, "closure expected");
+    if (sqtype(t) != OT_TABLE) return sq_throwerror(v, "invalid type");
     _closure(c)->SetRoot(_table(t)->GetWeakRef(OT_TABLE));
     v->Pop();
     return SQ_OK;

@@ -179,7 +179,8 @@ static SQObjectType raw_to_type(SQInteger bit) {
 
 void SQVM::Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger type) {
     std::string exp;
-    for (SQInteger i = 0; i < 18; i++) {
+    // Types are named up to instance only: a mask of weak references reads as ''.
+    for (SQInteger i = 0; i < 16; i++) {
         if (typemask & (SQInteger(1) << i)) {
             if (!exp.empty()) exp += "|";
             exp += sq_typename(raw_to_type(i));
