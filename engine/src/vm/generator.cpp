@@ -35,11 +35,10 @@ void SQGenerator::Mark() {
     SQSharedState::MarkObject(_ci._closure);
 }
 
+// The function stays until the generator is freed (the collector counts it on its own).
 void SQGenerator::Finalize() {
     _stack.clear();
     _etraps.clear();
-    _ci._closure.Null();
-    _closure.Null();
     _state = eDead;
 }
 
