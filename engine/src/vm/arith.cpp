@@ -155,14 +155,24 @@ bool SQVM::ArithOp(SQInteger op, SQObjectPtr &trg, const SQObjectPtr &o1, const 
 bool SQVM::BitwiseOp(SQInteger op, SQObjectPtr &trg, const SQObjectPtr &o1, const SQObjectPtr &o2) {
     if (sqtype(o1) == OT_INTEGER && sqtype(o2) == OT_INTEGER) {
         SQInteger a = _integer(o1), b = _integer(o2), r;
-        unsigned sh = (unsigned)(b & (sizeof(SQInteger) * 8 - 1));
+        constexpr unsigned width = sizeof(SQInteger) * 8;
+#if defined(__arm__)
+        // Counts as 32-bit ARM shifts take them: the low byte, everything shifted out from
+        // the width on.
+        unsigned sh = (unsigned)(b & 255);
+        bool out = sh >= width;
+#else
+        // Counts as x86 shifts take them: modulo the width.
+        unsigned sh = (unsigned)(b & (width - 1));
+        bool out = false;
+#endif
         switch (op) {
         case BW_AND: r = a & b; break;
         case BW_OR: r = a | b; break;
         case BW_XOR: r = a ^ b; break;
-        case BW_SHIFTL: r = (SQInteger)((SQUnsignedInteger)a << sh); break;
-        case BW_SHIFTR: r = a >> sh; break;
-        case BW_USHIFTR: r = (SQInteger)((SQUnsignedInteger)a >> sh); break;
+        case BW_SHIFTL: r = out ? 0 : (SQInteger)((SQUnsignedInteger)a << sh); break;
+        case BW_SHIFTR: r = out ? (a < 0 ? -1 : 0) : a >> sh; break;
+        case BW_USHIFTR: r = out ? 0 : (SQInteger)((SQUnsignedInteger)a >> sh); break;
         default: Raise_Error("invalid bitwise operation"); return false;
         }
         trg = r;

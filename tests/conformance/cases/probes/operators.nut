@@ -1,4 +1,5 @@
 // Every operator over every pair of operand kinds: the result (addresses masked) or the error.
+// What depends on the integer width is in operators_int64.
 function mask(s) {
     local out = "", i = 0;
     while (i < s.len()) {
@@ -14,7 +15,10 @@ function show(v) {
     switch (type(v)) {
     case "null": return "null";
     case "integer": case "bool": return "" + v;
-    case "float": return "float(" + v + ")";
+    case "float": {
+        local t = "" + v;
+        return "float(" + (t == "-nan" ? "nan" : t) + ")";  // the sign of a NaN is the platform's
+    }
     case "string": return "\"" + mask(v) + "\"";
     default: return type(v);
     }
@@ -41,7 +45,11 @@ foreach (op in order) {
         local line = op + " " + a[0] + ":";
         foreach (b in values) {
             local r;
-            try { r = show(f(a[1], b[1])); } catch (e) { r = "!" + show(e); }
+            // shifts of a negative count or a negative number depend on the integer width
+            if ((op == "<<" || op == ">>" || op == ">>>") && type(a[1]) == "integer" && type(b[1]) == "integer" &&
+                (b[1] < 0 || (op == ">>>" && a[1] < 0)))
+                r = "(width)";
+            else try { r = show(f(a[1], b[1])); } catch (e) { r = "!" + show(e); }
             line += "  " + b[0] + "=" + r;
         }
         print(line + "\n");
