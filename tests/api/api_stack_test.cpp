@@ -192,3 +192,20 @@ TEST_F(ApiStack, MoveBetweenThreadsAndRawObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+// Null where a string is expected: a null value, a nameless closure, no check, a default name.
+TEST_F(ApiStack, NullStringArgumentsAreSafe) {
+    sq_pushstring(v, nullptr, -1);
+    EXPECT_EQ(sq_gettype(v, -1), OT_NULL);
+    sq_newclosure(v, [](HSQUIRRELVM) -> SQInteger { return 0; }, 0);
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_setnativeclosurename(v, -1, nullptr)));
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_setparamscheck(v, 2, nullptr)));
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, "return 1", 8, nullptr, SQFalse)));
+    EXPECT_EQ(sq_throwerror(v, nullptr), SQ_ERROR);
+    EXPECT_TRUE(SQ_FAILED(sqstd_dofile(v, nullptr, SQFalse, SQFalse)));
+    EXPECT_EQ(sqstd_fopen(nullptr, "r"), nullptr);
+}
+
+}  // namespace

@@ -353,7 +353,8 @@ SQ_API_CATCH(v, SQ_ERROR)
 SQRESULT sq_setnativeclosurename(HSQUIRRELVM v, SQInteger idx, const SQChar *name) try {
     SQObjectPtr &o = stack_get(v, idx);
     if (sqtype(o) != OT_NATIVECLOSURE) return sq_throwerror(v, "the object is not a nativeclosure");
-    _nativeclosure(o)->_name = SS(v)->Str(name);
+    if (name) _nativeclosure(o)->_name = SS(v)->Str(name);
+    else _nativeclosure(o)->_name.Null();  // nameless again
     return SQ_OK;
 }
 SQ_API_CATCH(v, SQ_ERROR)
