@@ -208,19 +208,26 @@ void sq_delete_collectable(SQCollectable *o);
 // ---------------------------------------------------------------------------------------------
 // Strings: immutable, interned in the shared state's string table (equal text <=> same object).
 
+SQHash sq_hashstring(const SQChar *s, size_t len);
+
 struct SQString final : SQRefCounted {
     SQSharedState *_sharedstate;
-    SQString *_next;  // chain in the intern table
+    SQString *_next;        // chain in the intern table
     SQInteger _len;
-    SQHash _hash;
-    SQChar _val[1];   // _len bytes followed by a NUL
+    mutable SQHash _hash;   // see Hash()
+    mutable bool _hashed;
+    SQChar _val[1];         // _len bytes followed by a NUL
+    // The hash tables place this string by (sq_hashstring), computed on first use: most strings
+    // a script builds never become keys.
+    SQHash Hash() const {
+        if (!_hashed) { _hash = sq_hashstring(_val, (size_t)_len); _hashed = true; }
+        return _hash;
+    }
     static SQString *Create(SQSharedState *ss, const SQChar *s, SQInteger len = -1);
     void Release() override;
     // Iteration over the characters: next index after refpos (-1 at the end), key = index, val = char.
     SQInteger Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjectPtr &outval);
 };
-
-SQHash sq_hashstring(const SQChar *s, size_t len);
 
 // ---------------------------------------------------------------------------------------------
 // Tables: hash maps from any non-null value to a value, with an optional delegate table.
@@ -251,7 +258,8 @@ struct SQTable final : SQDelegable {
         SQObjectPtr val;
         Node *next;
     };
-    // Walks longer than this make the table build its side index.
+    // Walks longer than this (inserting, or finding a key of another type) make the table build
+    // its side index.
     static constexpr int kLongChain = 16;
 
     Node *_nodes = nullptr;
@@ -259,6 +267,7 @@ struct SQTable final : SQDelegable {
     SQInteger _numofnodes = 0;
     SQInteger _usednodes = 0;
     SQTableIndex *_index = nullptr;  // owned; only for tables with long chains
+    bool _rehashing = false;         // a rebuild is refilling the slots
 
     static SQTable *Create(SQSharedState *ss, SQInteger ninitialsize);
     ~SQTable() override;
@@ -272,14 +281,13 @@ struct SQTable final : SQDelegable {
     // The stored value for an interned string key, or nullptr; no copy, and a stored weak
     // reference is returned as such.
     SQObjectPtr *FindStr(const SQString *key) {
-        if (_index) return FindStrLong(key, nullptr);
-        Node *n = &_nodes[key->_hash & (SQHash)(_numofnodes - 1)];
-        for (int steps = kLongChain;;) {
+        if (_index) return FindStrLong(key);
+        Node *n = &_nodes[key->Hash() & (SQHash)(_numofnodes - 1)];
+        do {
             if (n->key._unVal.pString == key && n->key._type == OT_STRING) return &n->val;
             n = n->next;
-            if (!n) return nullptr;
-            if (--steps == 0) return FindStrLong(key, n);
-        }
+        } while (n);
+        return nullptr;
     }
     // Fast lookup for interned string keys.
     bool GetStr(const SQString *key, SQObjectPtr &val) {
@@ -302,8 +310,9 @@ struct SQTable final : SQDelegable {
     // True when there is no side index or it agrees with the slots (every key found at its
     // slot, every predecessor right). For tests.
     bool IndexIsConsistent();
-    // FindStr past a long walk (from, when not null, where the walk stopped) or through the index.
-    SQObjectPtr *FindStrLong(const SQString *key, Node *from);
+    // FindStr through the index. (Long chains are noticed where keys are inserted, which walks
+    // them: a table never gets long chains without such walks.)
+    SQObjectPtr *FindStrLong(const SQString *key);
 };
 
 // ---------------------------------------------------------------------------------------------

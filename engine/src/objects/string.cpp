@@ -16,28 +16,46 @@ SQHash sq_hashstring(const SQChar *s, size_t len) {
 }
 
 namespace {
+inline uint64_t load64(const SQChar *p) { uint64_t v; std::memcpy(&v, p, 8); return v; }
 inline uint64_t mix(uint64_t h) {
     h ^= h >> 33; h *= 0xff51afd7ed558ccdULL;
     h ^= h >> 33; h *= 0xc4ceb9fe1a85ec53ULL;
     h ^= h >> 33;
     return h;
 }
-constexpr size_t kSampled = 64;  // from this length on, the table hash skips bytes
-constexpr size_t kExtra = 48;    // bytes the intern table samples besides
-}
+constexpr uint64_t kMul = 0x9fb21c651e98df25ULL;
+constexpr size_t kWhole = 64;  // shorter strings are hashed whole
 
-// The slot hash of the intern table: the table hash, and for long strings also bytes spread over
-// the whole text and the last ones, so that long strings with a common start do not all share a
-// chain. Bounded work, like the table hash.
-static SQUnsignedInteger InternHash(SQHash h, const SQChar *s, size_t len) {
-    if (len < kSampled) return (SQUnsignedInteger)h;
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
-    uint64_t x = h;
-    size_t stride = len / kExtra;
-    for (size_t i = 0; i < kExtra; i++) x = (x ^ p[i * stride + stride / 2]) * 0x100000001b3ULL;
-    for (size_t i = len - 16; i < len; i++) x = (x ^ p[i]) * 0x100000001b3ULL;
-    return (SQUnsignedInteger)mix(x);
+// The intern table's hash: a word at a time over all but the last byte (strings from kWhole bytes
+// on give words spread over the text instead, so the work is bounded), mixed thoroughly, plus
+// the last byte as it is: strings built in a row ("k120", "k121", ...) land in neighbouring
+// chains, which keeps the table's memory warm.
+SQUnsignedInteger InternHash(const SQChar *s, size_t len) {
+    if (len == 0) return 0;
+    size_t n = len - 1;
+    uint64_t x = 0x9e3779b97f4a7c15ULL ^ (len * 0x100000001b3ULL);
+    if (n < 8) {
+        uint64_t w = 0;
+        if (n >= 4) {
+            uint32_t a, b;
+            std::memcpy(&a, s, 4);
+            std::memcpy(&b, s + n - 4, 4);
+            w = a | (uint64_t)b << 32;
+        } else {
+            for (size_t i = 0; i < n; i++) w |= (uint64_t)(unsigned char)s[i] << (8 * i);
+        }
+        x ^= w;
+    } else if (len < kWhole) {
+        for (size_t i = 0; i + 8 < n; i += 8) x = (x ^ load64(s + i)) * kMul;
+        x ^= load64(s + n - 8);
+    } else {
+        size_t stride = (n - 8) / 15;
+        for (size_t i = 0; i < 15; i++) x = (x ^ load64(s + i * stride)) * kMul;
+        x ^= load64(s + n - 8);
+    }
+    return (SQUnsignedInteger)(mix(x) + (unsigned char)s[n]);
 }
+}  // namespace
 
 SQString *SQString::Create(SQSharedState *ss, const SQChar *s, SQInteger len) {
     return ss->_stringtable.Add(ss, s, len);
@@ -86,7 +104,7 @@ void SQStringTable::Resize(SQUnsignedInteger size) {
         SQString *s = _strings[i];
         while (s) {
             SQString *nx = s->_next;
-            SQUnsignedInteger h = InternHash(s->_hash, s->_val, (size_t)s->_len) & (size - 1);
+            SQUnsignedInteger h = InternHash(s->_val, (size_t)s->_len) & (size - 1);
             s->_next = ns[h];
             ns[h] = s;
             s = nx;
@@ -100,16 +118,16 @@ void SQStringTable::Resize(SQUnsignedInteger size) {
 SQString *SQStringTable::Add(SQSharedState *ss, const SQChar *s, SQInteger len) {
     if (len < 0) len = (SQInteger)std::strlen(s);
     if (len > SQ_MAX_STRING_LEN) sq_throw_oom();
-    SQHash h = sq_hashstring(s, (size_t)len);
-    SQUnsignedInteger slot = InternHash(h, s, (size_t)len) & (_numofslots - 1);
+    SQUnsignedInteger slot = InternHash(s, (size_t)len) & (_numofslots - 1);
     for (SQString *p = _strings[slot]; p; p = p->_next)
-        if (p->_hash == h && p->_len == len && std::memcmp(p->_val, s, (size_t)len) == 0) return p;
+        if (p->_len == len && std::memcmp(p->_val, s, (size_t)len) == 0) return p;
     void *mem = std::malloc(sizeof(SQString) + (size_t)len);
     if (!mem) sq_throw_oom();
     SQString *str = new (mem) SQString();
     str->_sharedstate = ss;
     str->_len = len;
-    str->_hash = h;
+    str->_hash = 0;
+    str->_hashed = false;
     if (len) std::memcpy(str->_val, s, (size_t)len);
     str->_val[len] = '\0';
     str->_next = _strings[slot];
@@ -121,7 +139,7 @@ SQString *SQStringTable::Add(SQSharedState *ss, const SQChar *s, SQInteger len) 
 }
 
 void SQStringTable::Remove(SQString *s) {
-    SQString **pp = &_strings[InternHash(s->_hash, s->_val, (size_t)s->_len) & (_numofslots - 1)];
+    SQString **pp = &_strings[InternHash(s->_val, (size_t)s->_len) & (_numofslots - 1)];
     while (*pp) {
         if (*pp == s) { *pp = s->_next; _slotused--; return; }
         pp = &(*pp)->_next;

@@ -44,7 +44,7 @@ inline SQInteger FloatKeyInt(SQFloat f) {
 
 inline SQHash HashKey(const SQObject &k) {
     switch (sqtype(k)) {
-    case OT_STRING: return _string(k)->_hash;
+    case OT_STRING: return _string(k)->Hash();
     case OT_INTEGER: case OT_BOOL: return (SQHash)(SQUnsignedInteger)_integer(k);
     case OT_FLOAT: return (SQHash)(SQUnsignedInteger)FloatKeyInt(_float(k));
     default: return (SQHash)(uintptr_t)_refcounted(k);
@@ -69,21 +69,18 @@ inline uint64_t Mix64(uint64_t h) {
     return h;
 }
 
-// The index's own hash: every bit of the key counts (equal floats, 0.0 and -0.0, agree).
-inline uint64_t StrongHash(const SQObject &k) {
-    uint64_t raw;
+// The bits a key is known by in the index (equal floats, 0.0 and -0.0, agree).
+inline uint64_t RawBits(const SQObject &k) {
     switch (sqtype(k)) {
-    case OT_INTEGER: case OT_BOOL: raw = (uint64_t)(SQUnsignedInteger)_integer(k); break;
+    case OT_INTEGER: case OT_BOOL: return (uint64_t)(SQUnsignedInteger)_integer(k);
     case OT_FLOAT: {
         SQFloat f = _float(k);
         uint32_t bits = 0;
         if (f != 0) std::memcpy(&bits, &f, sizeof bits);
-        raw = bits;
-        break;
+        return bits;
     }
-    default: raw = (uint64_t)(uintptr_t)_refcounted(k); break;
+    default: return (uint64_t)(uintptr_t)_refcounted(k);
     }
-    return Mix64(raw ^ ((uint64_t)sqtype(k) << 40));
 }
 
 SQInteger PowerOfTwoAtLeast(SQInteger n) {
@@ -97,11 +94,17 @@ SQInteger PowerOfTwoAtLeast(SQInteger n) {
 
 }  // namespace
 
-// Slot numbers are stored plus one; 0 marks an empty map cell or a slot without predecessor.
+// A map cell is 0 when empty, else the slot number plus one in its low bits (slotmask) and, above
+// them, bits of the key's hash: most keys that are not the one sought are told apart without
+// reading their slot. A predecessor is the slot number plus one, 0 for none.
 struct SQTableIndex {
     std::vector<uint32_t> map;   // open addressing, linear probing; size a power of two
     std::vector<uint32_t> prev;  // per slot: the slot whose link points at it
     uint64_t mask = 0;
+    uint32_t slotmask = 0;
+    unsigned shift = 0;          // low bits that every integer key had in common (all zero)
+    unsigned runshift = 0;       // 64 - log2(number of runs in the map)
+    bool mapped = false;         // false while a rebuild refills the slots: only prev is kept
 };
 
 namespace {
@@ -109,6 +112,30 @@ namespace {
 using Node = SQTable::Node;
 
 inline uint32_t Slot(const SQTable *t, const Node *n) { return (uint32_t)(n - t->_nodes); }
+inline bool Mapped(const SQTable *t) { return t->_index && t->_index->mapped; }
+
+// Where a key's probe starts in the map, and the tag bits stored with it. Integer keys on a
+// stride of 2^shift (the keys that chain up) land in runs of 2^kRun neighbouring cells, so walking
+// such keys in order reads the map in order too; the runs themselves are scattered (short runs:
+// runs that meet make long probes).
+constexpr unsigned kRun = 6;
+struct Probe {
+    uint64_t home;
+    uint32_t tag;
+};
+inline Probe ProbeOf(const SQTableIndex *ix, const SQObject &k) {
+    constexpr uint64_t kGolden = 0x9e3779b97f4a7c15ULL;
+    uint64_t raw = RawBits(k);
+    if (sqtype(k) == OT_INTEGER) {
+        // Multiplicative hashing: the high bits of the product pick the run.
+        uint64_t lo = raw & ((uint64_t(1) << ix->shift) - 1), step = raw >> ix->shift;
+        uint64_t run = (((step >> kRun) ^ (lo << 20)) * kGolden) >> ix->runshift;
+        uint64_t home = (run << kRun) | (step & ((1 << kRun) - 1));
+        return {home & ix->mask, (uint32_t)((raw * kGolden) >> 32) & ~ix->slotmask};
+    }
+    uint64_t h = Mix64(raw ^ ((uint64_t)sqtype(k) << 40));
+    return {h & ix->mask, (uint32_t)(h >> 32) & ~ix->slotmask};
+}
 
 // Points a's link at b, keeping the predecessors current.
 inline void Link(SQTable *t, Node *a, Node *b) {
@@ -121,16 +148,18 @@ inline void Link(SQTable *t, Node *a, Node *b) {
 
 void IndexAdd(SQTable *t, const Node *n) {
     SQTableIndex *ix = t->_index;
-    uint64_t i = StrongHash(n->key) & ix->mask;
+    Probe p = ProbeOf(ix, n->key);
+    uint64_t i = p.home;
     while (ix->map[i]) i = (i + 1) & ix->mask;
-    ix->map[i] = Slot(t, n) + 1;
+    ix->map[i] = p.tag | (Slot(t, n) + 1);
 }
 
 // The map cell that refers to slot n (its key must be in the index).
 uint64_t IndexCell(SQTable *t, const Node *n) {
     SQTableIndex *ix = t->_index;
-    uint32_t want = Slot(t, n) + 1;
-    uint64_t i = StrongHash(n->key) & ix->mask;
+    Probe p = ProbeOf(ix, n->key);
+    uint64_t i = p.home;
+    uint32_t want = p.tag | (Slot(t, n) + 1);
     while (ix->map[i] != want) i = (i + 1) & ix->mask;
     return i;
 }
@@ -140,7 +169,7 @@ void IndexRemove(SQTable *t, const Node *n) {
     uint64_t hole = IndexCell(t, n);
     // Backward-shift deletion: pull up every later entry of the run that may fill the hole.
     for (uint64_t j = (hole + 1) & ix->mask; ix->map[j]; j = (j + 1) & ix->mask) {
-        uint64_t home = StrongHash(t->_nodes[ix->map[j] - 1].key) & ix->mask;
+        uint64_t home = ProbeOf(ix, t->_nodes[(ix->map[j] & ix->slotmask) - 1].key).home;
         if (((j - home) & ix->mask) >= ((j - hole) & ix->mask)) {
             ix->map[hole] = ix->map[j];
             hole = j;
@@ -151,33 +180,56 @@ void IndexRemove(SQTable *t, const Node *n) {
 
 Node *IndexFind(SQTable *t, const SQObject &key) {
     SQTableIndex *ix = t->_index;
-    for (uint64_t i = StrongHash(key) & ix->mask; ix->map[i]; i = (i + 1) & ix->mask) {
-        Node *n = &t->_nodes[ix->map[i] - 1];
+    Probe p = ProbeOf(ix, key);
+    for (uint64_t i = p.home; uint32_t c = ix->map[i]; i = (i + 1) & ix->mask) {
+        if ((c & ~ix->slotmask) != p.tag) continue;
+        Node *n = &t->_nodes[(c & ix->slotmask) - 1];
         if (KeyEq(n->key, key)) return n;
     }
     return nullptr;
 }
 
-// Builds the index from the slots as they are. Without memory the table simply goes on walking.
+// Fills the map from the slots as they are; without memory the table goes on walking.
+void FillMap(SQTable *t) {
+    SQTableIndex *ix = t->_index;
+    try {
+        ix->map.assign((size_t)t->_numofnodes * 2, 0);
+    } catch (const std::bad_alloc &) {
+        delete t->_index;
+        t->_index = nullptr;
+        return;
+    }
+    ix->mask = (uint64_t)t->_numofnodes * 2 - 1;
+    ix->slotmask = (uint32_t)(ix->mask);
+    ix->runshift = 64 + kRun;
+    for (uint64_t m = ix->mask; m; m >>= 1) ix->runshift--;
+    uint64_t bits = 0;
+    for (SQInteger i = 0; i < t->_numofnodes; i++)
+        if (sqtype(t->_nodes[i].key) == OT_INTEGER) bits |= RawBits(t->_nodes[i].key);
+    ix->shift = 0;
+    while (ix->shift < 48 && bits && !(bits & 1)) { bits >>= 1; ix->shift++; }
+    ix->mapped = true;
+    for (SQInteger i = 0; i < t->_numofnodes; i++)
+        if (sqtype(t->_nodes[i].key) != OT_NULL) IndexAdd(t, &t->_nodes[i]);
+}
+
+// Builds the index from the slots as they are (during a rebuild only the predecessors). False
+// when the table is too small for one, or memory is short.
 bool BuildIndex(SQTable *t) {
     if (t->_index) return true;
     if (t->_numofnodes < kMinIndexedNodes) return false;
     SQTableIndex *ix;
     try {
         ix = new SQTableIndex();
-        ix->map.assign((size_t)t->_numofnodes * 2, 0);
         ix->prev.assign((size_t)t->_numofnodes, 0);
     } catch (const std::bad_alloc &) {
         return false;
     }
-    ix->mask = (uint64_t)t->_numofnodes * 2 - 1;
     t->_index = ix;
-    for (SQInteger i = 0; i < t->_numofnodes; i++) {
-        Node *n = &t->_nodes[i];
-        if (n->next) ix->prev[Slot(t, n->next)] = (uint32_t)i + 1;
-        if (sqtype(n->key) != OT_NULL) IndexAdd(t, n);
-    }
-    return true;
+    for (SQInteger i = 0; i < t->_numofnodes; i++)
+        if (Node *nx = t->_nodes[i].next) ix->prev[Slot(t, nx)] = (uint32_t)i + 1;
+    if (!t->_rehashing) FillMap(t);
+    return t->_index != nullptr;
 }
 
 void DropIndex(SQTable *t) {
@@ -186,13 +238,13 @@ void DropIndex(SQTable *t) {
 }
 
 Node *FindNode(SQTable *t, const SQObject &key) {
-    if (t->_index) return IndexFind(t, key);
+    if (Mapped(t)) return IndexFind(t, key);
     Node *n = &t->_nodes[HashKey(key) & (SQHash)(t->_numofnodes - 1)];
     for (int steps = SQTable::kLongChain;;) {
         if (KeyEq(n->key, key)) return n;
         n = n->next;
         if (!n) return nullptr;
-        if (--steps == 0 && BuildIndex(t)) return IndexFind(t, key);
+        if (--steps == 0 && !t->_index && BuildIndex(t) && Mapped(t)) return IndexFind(t, key);
     }
 }
 
@@ -226,13 +278,16 @@ void Insert(SQTable *t, const SQObject &key, const SQObject &val) {
         if (mp > f && othern != mp) {
             // The occupant is a guest from another chain: it moves to f, the new key takes mp.
             Node *pred = Predecessor(t, othern, mp);  // may build the index
-            uint64_t cell = t->_index ? IndexCell(t, mp) : 0;
+            uint64_t cell = Mapped(t) ? IndexCell(t, mp) : 0;
             Link(t, mp, nullptr);
             Link(t, pred, f);
             Link(t, f, mnext);
             f->key = std::move(mp->key);
             f->val = std::move(mp->val);
-            if (t->_index) t->_index->map[cell] = Slot(t, f) + 1;
+            if (Mapped(t)) {
+                uint32_t &c = t->_index->map[cell];
+                c = (c & ~t->_index->slotmask) | (Slot(t, f) + 1);
+            }
         } else {
             Link(t, mp, f);
             Link(t, f, mnext);
@@ -241,7 +296,7 @@ void Insert(SQTable *t, const SQObject &key, const SQObject &val) {
     }
     mp->key = key;
     mp->val = val;
-    if (t->_index) IndexAdd(t, mp);
+    if (Mapped(t)) IndexAdd(t, mp);
     for (;;) {
         if (IsFree(*t->_firstfree)) { t->_usednodes++; return; }
         if (t->_firstfree == t->_nodes) break;
@@ -273,13 +328,19 @@ void Rehash(SQTable *t, bool force) {
     if (newsize > kMaxNodes) sq_throw_oom();
     Node *nodes = AllocNodes(newsize);
     Node *old = t->_nodes;
+    bool indexed = t->_index != nullptr, nested = t->_rehashing;
     DropIndex(t);
     t->_nodes = nodes;
     t->_numofnodes = newsize;
     t->_firstfree = nodes + newsize - 1;
     t->_usednodes = 0;
+    // The refill keeps only the predecessors; the map is filled in one pass at the end.
+    t->_rehashing = true;
+    if (indexed) BuildIndex(t);
     for (SQInteger i = 0; i < oldsize; i++)
         if (sqtype(old[i].key) != OT_NULL) Insert(t, old[i].key, old[i].val);
+    t->_rehashing = nested;
+    if (t->_index && !nested) FillMap(t);
     delete[] old;
 }
 
@@ -344,18 +405,13 @@ void SQTable::Finalize() {
 
 // --- lookup ----------------------------------------------------------------------------------
 
-SQObjectPtr *SQTable::FindStrLong(const SQString *key, Node *from) {
+SQObjectPtr *SQTable::FindStrLong(const SQString *key) {
     SQObject k;
     k._type = OT_STRING;
     k._unVal.pUserPointer = nullptr;
     k._unVal.pString = const_cast<SQString *>(key);
-    if (_index || BuildIndex(this)) {
-        Node *n = IndexFind(this, k);
-        return n ? &n->val : nullptr;
-    }
-    for (Node *n = from; n; n = n->next)
-        if (n->key._unVal.pString == key && n->key._type == OT_STRING) return &n->val;
-    return nullptr;
+    Node *n = FindNode(this, k);
+    return n ? &n->val : nullptr;
 }
 
 SQObjectPtr *SQTable::Find(const SQObject &key) {
@@ -394,7 +450,7 @@ bool SQTable::Remove(const SQObjectPtr &key) {
     if (sqtype(key) == OT_NULL) return false;
     Node *n = FindNode(this, key);
     if (!n) return false;
-    if (_index) IndexRemove(this, n);
+    if (Mapped(this)) IndexRemove(this, n);
     // Freed after the table is consistent again: a release hook may look at it.
     SQObjectPtr oldkey(std::move(n->key)), oldval(std::move(n->val));
     _usednodes--;
@@ -415,6 +471,7 @@ void SQTable::Clear() {
 
 bool SQTable::IndexIsConsistent() {
     if (!_index) return true;
+    if (!_index->mapped) return false;
     SQInteger keys = 0, cells = 0;
     for (uint32_t c : _index->map) cells += c != 0;
     for (SQInteger i = 0; i < _numofnodes; i++) {
