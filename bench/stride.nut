@@ -1,0 +1,11 @@
+// stride: 10^6 integer keys on a stride of 1024 (multiples of a power of two): insert, read back
+local N = 1000000;
+local S = 1024;
+
+local t = {};
+for (local i = 0; i < N; i++) t[i * S] <- i;
+
+local sum = 0;
+for (local i = 0; i < N; i++) sum += t[i * S];
+
+print("stride n=" + t.len() + " sum=" + sum + "\n");
