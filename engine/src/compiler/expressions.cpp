@@ -214,6 +214,7 @@ void SQCompiler::AssignExpr(SQExp &e) {
     case '=': case TK_NEWSLOT: case TK_PLUSEQ: case TK_MINUSEQ: case TK_MULEQ: case TK_DIVEQ:
     case TK_MODEQ: {
         SQInteger op = Tok();
+        if (e.isbase && e.k == EXP_REG) Error("'base' cannot be modified");
         if (e.paren) Error("can't assign expression");
         switch (e.k) {
         case EXP_LOCAL: case EXP_OUTER:
@@ -528,6 +529,7 @@ void SQCompiler::UnaryExpr(SQExp &e) {
     case TK_DELETE: {
         Lex();
         UnaryExpr(e);
+        if ((e.k == EXP_LOCAL || e.k == EXP_OUTER) && !e.paren) Error("cannot delete an (outer) local");
         if (e.k != EXP_SLOT && e.k != EXP_SLOTK) Error("can't delete an expression");
         ToSlot(e);
         FreeExp(e);
