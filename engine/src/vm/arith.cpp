@@ -44,7 +44,13 @@ void SQVM::ToStringRaw(const SQObjectPtr &o, SQObjectPtr &res) {
     case OT_INTEGER: snprintf(buf, sizeof(buf), "%" PRId64, (int64_t)_integer(o)); break;
     case OT_FLOAT: snprintf(buf, sizeof(buf), "%g", (double)_float(o)); break;
     case OT_BOOL: res = _sharedstate->Str(_integer(o) ? "true" : "false"); return;
-    default: snprintf(buf, sizeof(buf), "(%s : 0x%p)", sq_typename(o), o._unVal.pUserPointer); break;
+    default: {
+        // the address as the GNU C library prints a %p, on every platform
+        const uintptr_t p = (uintptr_t)o._unVal.pUserPointer;
+        if (p) snprintf(buf, sizeof(buf), "(%s : 0x0x%" PRIxPTR ")", sq_typename(o), p);
+        else snprintf(buf, sizeof(buf), "(%s : 0x(nil))", sq_typename(o));
+        break;
+    }
     }
     res = _sharedstate->Str(buf);
 }
