@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "interrupt.h"
+#include "line_editor.h"
 #include "sqstdaux.h"
 #include "sqstdio.h"
 
@@ -36,7 +38,9 @@ HSQUIRRELVM setUpHost(const SQRegFunction *natives, std::size_t count) {
 }
 
 void runScript(HSQUIRRELVM v, const char *path) {
+    beginScriptRun(v);
     sqstd_dofile(v, path, SQFalse, SQTrue);
+    endScriptRun();
 }
 
 SQInteger clear(HSQUIRRELVM v) {
@@ -50,11 +54,29 @@ SQInteger clear(HSQUIRRELVM v) {
     return 0;
 }
 
-bool readLine(std::string &line) {
+ReadResult readInput(std::string &line) {
     std::fflush(stdout);
+    if (lineEditorUsable()) {
+        switch (editLine(line)) {
+        case EditResult::Line: return ReadResult::Line;
+        case EditResult::End: return ReadResult::End;
+        case EditResult::Interrupt: return ReadResult::Interrupted;
+        }
+    }
+    if (interruptPending()) return ReadResult::Interrupted;
     const bool read = static_cast<bool>(std::getline(std::cin, line));
     if (!std::cin.good()) forgetEndOfInput();
-    return read;
+    if (read) return ReadResult::Line;
+    return interruptArrived() ? ReadResult::Interrupted : ReadResult::End;
+}
+
+bool readLine(std::string &line) {
+    const ReadResult r = readInput(line);
+    if (r == ReadResult::Interrupted) {
+        std::printf("\n");
+        endByInterrupt();
+    }
+    return r == ReadResult::Line;
 }
 
 void forgetEndOfInput() {

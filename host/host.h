@@ -25,9 +25,16 @@ void runScript(HSQUIRRELVM v, const char *path);
 // Clears the console; also the `clear` native. v is not used. Returns 0.
 SQInteger clear(HSQUIRRELVM v);
 
-// Reads one line from standard input after flushing standard output.
-// Returns false when input has ended and nothing was read. The end is not
-// remembered: a terminal can be read again, a pipe or file meets it again.
+enum class ReadResult { Line, End, Interrupted };
+
+// Reads one line from standard input after flushing standard output: on a
+// terminal with line editing, elsewhere from the stream. End: input has ended
+// and nothing was read; the end is not remembered (a terminal can be read
+// again, a pipe or file meets it again). Interrupted: Ctrl-C came first.
+ReadResult readInput(std::string &line);
+
+// readInput for the programs' own prompts: false at the end of input; a
+// Ctrl-C ends the program.
 bool readLine(std::string &line);
 
 // Clears the end-of-input state of standard input.

@@ -8,21 +8,34 @@
 #include <string>
 
 #include "host.h"
+#include "interrupt.h"
+#include "line_editor.h"
 
 SQInteger getInput(HSQUIRRELVM v) {
     std::string input;
-    if (!readLine(input)) input.clear();
+    const ReadResult r = readInput(input);
+    // a console that finishes the line after a Ctrl-C: the script stops all the same
+    if (r == ReadResult::Interrupted || interruptPending()) return stopScript(v);
+    if (r == ReadResult::End) input.clear();
     sq_pushstring(v, input.data(), static_cast<SQInteger>(input.size()));
     return 1;
 }
 
 SQInteger pausefunc(HSQUIRRELVM v) {
-    (void)v;
     std::cout << "\n\nPress ENTER to continue..." << std::flush;
     std::fflush(stdout);
+    if (lineEditorUsable()) {
+        std::string ignored;
+        if (editLine(ignored) == EditResult::Interrupt) return stopScript(v);
+        return 0;
+    }
+    if (interruptPending()) return stopScript(v);
     std::cin.ignore(2147483647, '\n');
-    if (!std::cin) forgetEndOfInput();
-    return 0;
+    if (!std::cin) {
+        forgetEndOfInput();
+        if (interruptArrived()) return stopScript(v);
+    }
+    return interruptPending() ? stopScript(v) : 0;
 }
 
 namespace {

@@ -350,6 +350,12 @@ SQUIRREL_API void sq_setnativedebughook(HSQUIRRELVM v, SQDEBUGHOOK hook);
 /* bounds script execution on v (and threads it creates afterwards): once about budget more
    instructions have run, the script fails with "instruction budget exceeded"; 0 removes the bound */
 SQUIRREL_API void sq_setinstructionbudget(HSQUIRRELVM v, SQInteger budget);
+/* asks scripts on v and its threads to stop; safe in a signal handler and from another thread.
+   From then on every loop's jump back and every script function call fails with "interrupted",
+   and no try/catch catches an error, until sq_resetinterrupt withdraws the request */
+#define SQ_HAS_INTERRUPT 1
+SQUIRREL_API void sq_interrupt(HSQUIRRELVM v);
+SQUIRREL_API void sq_resetinterrupt(HSQUIRRELVM v);
 
 /* helpers */
 #define sq_isnumeric(o) ((o)._type & SQOBJECT_NUMERIC)

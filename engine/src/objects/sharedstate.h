@@ -81,6 +81,10 @@ struct SQSharedState {
     SQPRINTFUNCTION _errorfunc = nullptr;
     bool _debuginfo = false;
     bool _notifyallexceptions = false;
+    // Set by sq_interrupt (maybe from a signal handler or a console handler's thread):
+    // scripts stop. The type is sig_atomic_t's (checked in api_vm.cpp), spelled out since
+    // <csignal> and <atomic> bring in <unistd.h>, whose L_SET clashes with opcode labels.
+    volatile int _interrupt = 0;
     SQUserPointer _foreignptr = nullptr;
     SQRELEASEHOOK _releasehook = nullptr;
 

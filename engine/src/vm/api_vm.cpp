@@ -1,4 +1,6 @@
 // C API: VM life cycle, compiling, the value stack, calls and errors.
+#include <csignal>
+#include <type_traits>
 #include <vector>
 
 #include "compiler/compiler.h"
@@ -255,6 +257,12 @@ void sq_setnativedebughook(HSQUIRRELVM v, SQDEBUGHOOK hook) {
     v->_debughookon = hook != nullptr;
     v->UpdateHooked();
 }
+
+static_assert(std::is_same_v<std::sig_atomic_t, int>, "sq_interrupt writes a sig_atomic_t");
+
+void sq_interrupt(HSQUIRRELVM v) { v->_sharedstate->_interrupt = 1; }
+
+void sq_resetinterrupt(HSQUIRRELVM v) { v->_sharedstate->_interrupt = 0; }
 
 void sq_setinstructionbudget(HSQUIRRELVM v, SQInteger budget) {
     v->_budgeton = budget > 0;

@@ -159,6 +159,10 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall) {
 void SQVM::LeaveFrame() { LeaveFrameInline(); }
 
 bool SQVM::StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInteger stackbase, bool tailcall) {
+    if (Interrupted()) {
+        Raise_Error("interrupted");
+        return false;
+    }
     SQFunctionProto *f = closure->_function;
     SQInteger nparams = (SQInteger)f->_parameters.size();
     bool varparams = f->_varparams;
@@ -238,17 +242,19 @@ static void LineHook(SQVM *v, const SQInstruction *inst) {
 
 // Unwinds after an error: to the innermost trap of the frames run by this Execute, running the
 // error handler first when nothing there catches it. False when the error leaves the Execute.
+// While an interruption is pending no trap catches.
 static bool unwind(SQVM *v, SQBool raiseerror) {
     SQObjectPtr currerror(v->_lasterror);
+    const bool catchable = !v->Interrupted();
     bool trapped = false;
-    for (SQInteger i = v->_callsstacksize - 1; i >= 0; i--) {
+    for (SQInteger i = v->_callsstacksize - 1; catchable && i >= 0; i--) {
         const SQVM::CallInfo &c = v->_callsstack[(size_t)i];
         if (c._etraps > 0) { trapped = true; break; }
         if (c._flags & SQVM::CI_ROOT) break;
     }
     if ((!trapped && raiseerror) || v->_sharedstate->_notifyallexceptions) v->CallErrorHandler(currerror);
     while (v->ci) {
-        if (v->ci->_etraps > 0) {
+        if (v->ci->_etraps > 0 && catchable) {
             SQExceptionTrap t = v->_etraps.back();
             v->_etraps.pop_back();
             v->ci->_etraps--;
@@ -676,7 +682,16 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     STKF(OPA) = std::move(tmp);
                     DISPATCH_R();
                 }
-                OPCODE(JMP) { IP += OP1; DISPATCH(); }
+                OPCODE(JMP) {
+                    // every loop closes with a jump back: the place to notice a stop request
+                    if (Interrupted()) {
+                        SAVEIP();
+                        Raise_Error("interrupted");
+                        goto exception;
+                    }
+                    IP += OP1;
+                    DISPATCH();
+                }
                 OPCODE(JZ) {
                     if (sq_isfalse(STK(OPA))) IP += OP1;
                     DISPATCH();

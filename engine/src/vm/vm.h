@@ -191,6 +191,8 @@ struct SQVM final : SQCollectable {
     SQInteger _reserve = 0;     // extra frames allowed while the error handler reports an overflow
     bool _budgeton = false;     // instructions are counted against _budget
     SQInteger _budget = 0;
+    // A stop was requested with sq_interrupt: jumps and calls fail, traps do not catch.
+    bool Interrupted() const { return _sharedstate->_interrupt != 0; }
     // Instructions run through the slow dispatch (debug hook or budget set); UpdateHooked
     // follows every change of either.
     bool _hooked = false;
