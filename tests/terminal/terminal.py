@@ -58,6 +58,8 @@ class Session:
             try:
                 os.chdir(cwd)
                 os.environ["TERM"] = "xterm"
+                # as started from an interactive shell, whatever started this script
+                signal.signal(signal.SIGINT, signal.SIG_DFL)
                 os.execvp(command[0], command)
             finally:
                 os._exit(127)

@@ -62,6 +62,18 @@ TEST_F(VmInterrupt, NoTrapCatchesIt) {
               "error: interrupted");
 }
 
+TEST_F(VmInterrupt, AScriptsOwnErrorHandlerCannotRunEither) {
+    const std::string src = "seterrorhandler(function(e) { print(\"handler \" + e); });\n"
+                            "stop(); while (true) {}";
+    out_.clear();
+    const SQInteger top = sq_gettop(v_);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v_, src.c_str(), (SQInteger)src.size(), "test", SQFalse)));
+    sq_pushroottable(v_);
+    EXPECT_TRUE(SQ_FAILED(sq_call(v_, 1, SQFalse, SQTrue)));  // errors go to the handler
+    sq_settop(v_, top);
+    EXPECT_EQ(out_, "");
+}
+
 TEST_F(VmInterrupt, CodeRunsOnToTheNextJumpAndWhatItLeftStays) {
     EXPECT_EQ(run("::left <- 1; stop(); ::left = 2; print(\"x\"); while (true) ::left++;"), "xerror: interrupted");
     sq_resetinterrupt(v_);

@@ -313,6 +313,8 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
         ~Guard() { n--; }
     } guard(_nnativecalls);
     SQRunGuard running(this, outres);
+    // the stop request read by the loop jumps (through a local: the pointer stays in a register)
+    const volatile int *const interrupt = &_sharedstate->_interrupt;
 
     SQObjectPtr clo(closure);
     SQObjectPtr retval;
@@ -684,7 +686,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 }
                 OPCODE(JMP) {
                     // every loop closes with a jump back: the place to notice a stop request
-                    if (Interrupted()) {
+                    if (*interrupt) {
                         SAVEIP();
                         Raise_Error("interrupted");
                         goto exception;
