@@ -58,6 +58,42 @@ INSTANTIATE_TEST_SUITE_P(
         NestCase{"cmp", "class C { function _cmp(o) { return this <=> o; } } C() < C();"}),
     [](const ::testing::TestParamInfo<NestCase> &i) { return std::string(i.param.name); });
 
+// Every thread counts its own native calls; these cross a new thread at each level, so only
+// the C stack the threads share bounds them.
+class VmThreadNesting : public ScriptTest, public ::testing::WithParamInterface<NestCase> {};
+
+TEST_P(VmThreadNesting, EndsInAStackOverflowErrorAndTheVmGoesOn) {
+    std::string out = run(GetParam().script);
+    EXPECT_EQ(out.rfind("error: ", 0), 0u) << out;
+    EXPECT_NE(out.find("stack overflow"), std::string::npos) << out;
+    EXPECT_EQ(run("local t = newthread(function(n) { return n * 2; }); print(t.call(21));"), "42");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AcrossThreads, VmThreadNesting,
+    ::testing::Values(
+        NestCase{"call", "function nest(n) { if (n == 0) return 0; return 1 + newthread(nest).call(n - 1); }\n"
+                         "nest(100000);"},
+        NestCase{"wakeup", "function nest(n) { if (n == 0) return 0;\n"
+                           "  local t = newthread(function(m) { suspend(0); return nest(m); });\n"
+                           "  t.call(n - 1); return 1 + t.wakeup(); }\n"
+                           "nest(100000);"},
+        NestCase{"pcall", "function nest(n) { if (n == 0) return 0;\n"
+                          "  return 1 + newthread(function(m) { return nest.pcall(this, m); }).call(n - 1); }\n"
+                          "nest(100000);"},
+        NestCase{"sort", "function nest(n) { if (n == 0) return 0; local r = 0;\n"
+                         "  [2, 1].sort(function(a, b) { r = newthread(nest).call(n - 1); return 0; });\n"
+                         "  return r + 1; }\n"
+                         "nest(100000);"},
+        NestCase{"metamethod", "class C { n = 0; constructor(k) { n = k; }\n"
+                               "  function _get(k) { return n == 0 ? 0 : newthread(function(m) { return C(m).x; }).call(n - 1); } }\n"
+                               "C(100000).x;"},
+        NestCase{"generator", "function nest(n) { if (n == 0) return 0;\n"
+                              "  local g = (function() { yield newthread(nest).call(n - 1); })();\n"
+                              "  return 1 + resume g; }\n"
+                              "nest(100000);"}),
+    [](const ::testing::TestParamInfo<NestCase> &i) { return std::string(i.param.name); });
+
 TEST_F(VmCalls, NestingThroughNativesIsLimitedNearFifty) {
     std::string out = run("local depth = 0;\n"
                           "function f() { depth++; f.call(this); }\n"

@@ -46,6 +46,7 @@ struct SQSharedState {
     void *_oom_reserve = nullptr;
     bool _oom_pending = false;       // an allocation failed since the last recovery
     SQInteger _nrunning = 0;         // script runs and native calls in progress, on every VM
+    SQInteger _nerrorhandlers = 0;   // error handlers running (they may go deeper to report)
 
     // Scratch buffer for natives and for formatting (grows, never shrinks).
     SQChar *GetScratchPad(SQInteger size);

@@ -6,6 +6,8 @@
 #include "vm/generator.h"
 #include "vm/vm.h"
 
+#include "compiler/cstack.h"
+
 bool SQVM::Call(SQObjectPtr &closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr &outres,
                 SQBool raiseerror) {
     SQObjectPtr clo(closure);  // keep the callee alive even if its slot is overwritten
@@ -54,10 +56,23 @@ bool SQVM::Call(SQObjectPtr &closure, SQInteger nparams, SQInteger stackbase, SQ
     return false;
 }
 
+bool SQVM::EnterNative() {
+    if (_nnativecalls + 1 > SQ_MAX_NATIVE_CALLS) {
+        Raise_Error("Native stack overflow");
+        return false;
+    }
+    size_t room = CStackRoomBelow(SQ_CSTACK_HERE());
+    bool ok;
+    if (room == 0) ok = _sharedstate->_nrunning < SQ_MAX_NESTED_RUNS + (_sharedstate->_nerrorhandlers ? 64 : 0);
+    else ok = room > (_sharedstate->_nerrorhandlers ? SQ_NATIVE_STACK_RESERVE / 2 : SQ_NATIVE_STACK_RESERVE);
+    if (!ok) Raise_Error("Native stack overflow");
+    return ok;
+}
+
 bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr &retval,
                       bool &suspend) {
     suspend = false;
-    if (_nnativecalls + 1 > SQ_MAX_NATIVE_CALLS) { Raise_Error("Native stack overflow"); return false; }
+    if (!EnterNative()) return false;
     SQInteger npc = nclosure->_nparamscheck;
     if ((npc > 0 && npc != nargs) || (npc < 0 && nargs < -npc)) {
         Raise_Error("wrong number of parameters");
@@ -139,6 +154,7 @@ void SQVM::CallErrorHandler(SQObjectPtr &error) {
     // room for the handler even when the error is a stack overflow
     SQInteger oldreserve = _reserve;
     _reserve = 256;
+    _sharedstate->_nerrorhandlers++;
     SQInteger top = _top;
     try {
         Push(_roottable);
@@ -148,6 +164,7 @@ void SQVM::CallErrorHandler(SQObjectPtr &error) {
     } catch (const std::bad_alloc &) {
         while (_top > top) Pop();
     }
+    _sharedstate->_nerrorhandlers--;
     _reserve = oldreserve;
     _lasterror = saved;
 }

@@ -306,7 +306,7 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
 
 bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
                    SQBool raiseerror, ExecutionType et) {
-    if (_nnativecalls + 1 > SQ_MAX_NATIVE_CALLS) { Raise_Error("Native stack overflow"); return false; }
+    if (!EnterNative()) return false;
     struct Guard {
         SQInteger &n;
         explicit Guard(SQInteger &x) : n(x) { n++; }

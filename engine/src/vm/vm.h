@@ -15,8 +15,27 @@ struct SQGenerator;
 
 // Returned by a native (through sq_suspendvm) to suspend the running thread.
 #define SQ_SUSPEND_FLAG -666
-// Nesting limit for calls that go through the C stack (natives, metamethods, nested runs).
+// Nesting limit for calls that go through the C stack (natives, metamethods, nested runs),
+// per VM.
 constexpr SQInteger SQ_MAX_NATIVE_CALLS = 100;
+// Every VM of a state runs on the C stack of the thread that calls in: re-entry through
+// natives, across all of them, stops while this much room is left below (what one level can
+// take between two checks, with room to spare), and the error handler may use half of it to
+// report the overflow. Where the platform does not tell the stack's end, a nesting count
+// takes its place.
+#if defined(__SANITIZE_ADDRESS__)
+#define SQ_SANITIZED_STACK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SQ_SANITIZED_STACK 1
+#endif
+#endif
+#ifdef SQ_SANITIZED_STACK
+constexpr size_t SQ_NATIVE_STACK_RESERVE = 1024 * 1024;  // sanitizers' frames are several times larger
+#else
+constexpr size_t SQ_NATIVE_STACK_RESERVE = 256 * 1024;
+#endif
+constexpr SQInteger SQ_MAX_NESTED_RUNS = 2000;
 // Limits of the script call stack: frames and value slots.
 constexpr SQInteger SQ_MAX_CALL_FRAMES = 1200000;
 constexpr SQInteger SQ_MAX_STACK_SLOTS = SQInteger(1) << 23;
@@ -126,6 +145,10 @@ struct SQVM final : SQCollectable {
     bool ArithOp(SQInteger op, SQObjectPtr &trg, const SQObjectPtr &o1, const SQObjectPtr &o2);
     // The value as error messages show it: numbers and strings as values, else the type name.
     SQString *PrintObjVal(const SQObjectPtr &o);
+
+    // False (error raised: "Native stack overflow") when a call through the C stack would
+    // leave too little of it.
+    bool EnterNative();
 
     // --- errors ------------------------------------------------------------------------------
     void Raise_Error(const SQChar *fmt, ...);
