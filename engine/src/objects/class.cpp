@@ -7,6 +7,7 @@ namespace {
 template <class T> inline void ReleaseRaw(T *&p) {
     T *o = p;
     p = nullptr;
+    SQ_INVARIANT(!o || o->_uiRef > 0);
     if (o && --o->_uiRef == 0) o->Release();
 }
 inline bool IsFunction(const SQObject &o) { return sqtype(o) == OT_CLOSURE || sqtype(o) == OT_NATIVECLOSURE; }

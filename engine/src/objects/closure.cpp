@@ -6,6 +6,7 @@ template <class T> inline void AddRefRaw(T *p) { if (p) p->_uiRef++; }
 template <class T> inline void ReleaseRaw(T *&p) {
     T *o = p;
     p = nullptr;
+    SQ_INVARIANT(!o || o->_uiRef > 0);
     if (o && --o->_uiRef == 0) o->Release();
 }
 SQObjectPtr *NewValues(size_t n) { return n ? new SQObjectPtr[n] : nullptr; }

@@ -8,6 +8,8 @@
 
 #include <squirrel.h>
 
+#include "objects/invariants.h"
+
 #include <cstring>
 #include <new>
 #include <utility>
@@ -59,7 +61,8 @@ inline SQObjectType sq_rawtype(const SQObject &o) { return o._type; }
 #define __AddRef(type, unval) \
     if (ISREFCOUNTED(type)) { (unval).pRefCounted->_uiRef++; }
 #define __Release(type, unval) \
-    if (ISREFCOUNTED(type) && (--(unval).pRefCounted->_uiRef == 0)) { (unval).pRefCounted->Release(); }
+    if (ISREFCOUNTED(type) && (SQ_INVARIANT((unval).pRefCounted->_uiRef > 0), \
+                               --(unval).pRefCounted->_uiRef == 0)) { (unval).pRefCounted->Release(); }
 
 // Accessors in the style of the C API's SQObject.
 #define sqtype(o) ((o)._type)

@@ -277,7 +277,21 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
 
 // R: the current frame's registers, reloaded before every instruction (the stack can move
 // during any call or growth)
+#if SQ_INVARIANTS
+#define STK(n) (SQ_INVARIANT(R == _stack.data() + _stackbase && (SQInteger)(n) >= 0 && \
+                             _stackbase + (SQInteger)(n) < _top), R[(n)])
+#else
 #define STK(n) (R[(n)])
+#endif
+// a literal of the running function
+#define LIT(n) (SQ_INVARIANT((size_t)(n) < _closure(ci->_closure)->_function->_literals.size()), ci->_literals[(n)])
+// the instruction about to run lies in the running function (or is the return a frame
+// resumes with after a suspend in tail position), and its opcode exists
+#define CHECK_INST(p) SQ_INVARIANT(sqtype(ci->_closure) == OT_CLOSURE && (p)->op < OP_COUNT && \
+    (((p) >= _closure(ci->_closure)->_function->_instructions.data() && \
+      (p) < _closure(ci->_closure)->_function->_instructions.data() + \
+                _closure(ci->_closure)->_function->_instructions.size()) || \
+     ((p) >= s_tailreturn && (p) < s_tailreturn + 256)))
 // the same, recomputed: for writes after anything that may have moved the stack
 #define STKF(n) (_stack.data()[_stackbase + (n)])
 #define OPA (inst->_arg0)
@@ -391,6 +405,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 ip = ci->_ip;
                 labels = _hooked ? s_hooklabels : s_labels;
             next_instruction:
+                CHECK_INST(ip);
                 inst = ip++;
                 goto *labels[inst->op];
             L_hook:
@@ -413,10 +428,11 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }
                     if (_debughookon) LineHook(this, ci->_ip);
                     R = _stack.data() + _stackbase;
+                    CHECK_INST(ci->_ip);
                     inst = ci->_ip++;
                     switch (inst->op) {
 #endif
-                OPCODE(LOAD) { STK(OPA) = ci->_literals[OP1]; DISPATCH(); }
+                OPCODE(LOAD) { STK(OPA) = LIT(OP1); DISPATCH(); }
                 OPCODE(LOADINT) { STK(OPA) = (SQInteger)OP1; DISPATCH(); }
                 OPCODE(LOADFLOAT) {
                     SQFloat f;
@@ -482,7 +498,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 }
                 OPCODE(GETK) {
                     const SQObjectPtr &self = STK(OP2);
-                    const SQObjectPtr &key = ci->_literals[OP1];
+                    const SQObjectPtr &key = LIT(OP1);
                     if (sqtype(self) == OT_TABLE && sqtype(key) == OT_STRING) {
                         // the value is read before the register (maybe the table itself) is released
                         if (SQObjectPtr *p = _table(self)->FindStr(_string(key))) {
@@ -519,7 +535,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 }
                 OPCODE(SETK) {
                     SQObjectPtr &self = STK(OP2);
-                    const SQObjectPtr &key = ci->_literals[OP1];
+                    const SQObjectPtr &key = LIT(OP1);
                     if (sqtype(self) == OT_TABLE && _table(self)->Set(key, STK(OP3))) DISPATCH();
                     if (sqtype(self) == OT_INSTANCE && sqtype(key) == OT_STRING) {
                         if (SQObjectPtr *p = _instance(self)->FindFieldStr(_string(key))) {
@@ -896,7 +912,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH_R();
                 }
                 OPCODE(PREPCALLK) {
-                    const SQObjectPtr &key = ci->_literals[OP1];
+                    const SQObjectPtr &key = LIT(OP1);
                     {
                         const SQObjectPtr &self = STK(OP2);
                         if (sqtype(self) == OT_TABLE && sqtype(key) == OT_STRING) {
@@ -1231,7 +1247,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 SQ_EQUALITY_IMM(NEI, false)
 #undef SQ_EQUALITY_IMM
                 OPCODE(CMPK) {
-                    const SQObjectPtr &x = STK(OP1), &y = ci->_literals[OP2];
+                    const SQObjectPtr &x = STK(OP1), &y = LIT(OP2);
                     bool r;
                     if (OP3 != CMP_3W && num_cmp(OP3, x, y, r)) {
                         STK(OPA) = r;
@@ -1246,7 +1262,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
 // Jump when R[A] == K[arg2] equals `want`.
 #define SQ_JUMP_EQUALITY(name, want)                                                         \
                 OPCODE(name) {                                                                \
-                    const SQObjectPtr &x = STK(OPA), &y = ci->_literals[OP2];                 \
+                    const SQObjectPtr &x = STK(OPA), &y = LIT(OP2);                 \
                     bool eq;                                                                  \
                     if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) eq = _integer(x) == _integer(y); \
                     else IsEqual(x, y, eq);                                                   \
@@ -1257,7 +1273,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 SQ_JUMP_EQUALITY(JNEK, false)
 #undef SQ_JUMP_EQUALITY
                 OPCODE(JCMPK) {
-                    const SQObjectPtr &x = STK(OPA), &y = ci->_literals[OP2];
+                    const SQObjectPtr &x = STK(OPA), &y = LIT(OP2);
                     bool r;
                     if (num_cmp(OP3, x, y, r)) {
                         if (!r) IP += OP1;

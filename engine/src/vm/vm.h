@@ -2,6 +2,7 @@
 // metamethods, and implements the generic object operations the C API and the base library use.
 #pragma once
 
+#include "objects/invariants.h"
 #include "objects/sharedstate.h"
 
 struct SQExceptionTrap {
@@ -168,13 +169,22 @@ struct SQVM final : SQCollectable {
         if ((size_t)_top >= _stack.size()) { SQObjectPtr c(o); GrowStackIfNeeded(1); _stack[(size_t)_top++] = std::move(c); }
         else _stack[(size_t)_top++] = o;
     }
-    void Pop() { _stack[(size_t)--_top].Null(); }
-    void Pop(SQInteger n) { for (SQInteger i = 0; i < n; i++) _stack[(size_t)--_top].Null(); }
+    void Pop() { SQ_INVARIANT(_top > 0); _stack[(size_t)--_top].Null(); }
+    void Pop(SQInteger n) {
+        SQ_INVARIANT(n >= 0 && n <= _top);
+        for (SQInteger i = 0; i < n; i++) _stack[(size_t)--_top].Null();
+    }
     void Remove(SQInteger n);  // n: absolute index
-    SQObjectPtr &Top() { return _stack[(size_t)_top - 1]; }
-    SQObjectPtr &PopGet() { return _stack[(size_t)--_top]; }
-    SQObjectPtr &GetUp(SQInteger n) { return _stack[(size_t)(_top + n)]; }  // n < 0
-    SQObjectPtr &GetAt(SQInteger n) { return _stack[(size_t)n]; }          // absolute
+    SQObjectPtr &Top() { SQ_INVARIANT(_top > 0); return _stack[(size_t)_top - 1]; }
+    SQObjectPtr &PopGet() { SQ_INVARIANT(_top > 0); return _stack[(size_t)--_top]; }
+    SQObjectPtr &GetUp(SQInteger n) {  // n < 0
+        SQ_INVARIANT(_top + n >= 0 && (size_t)(_top + n) < _stack.size());
+        return _stack[(size_t)(_top + n)];
+    }
+    SQObjectPtr &GetAt(SQInteger n) {  // absolute
+        SQ_INVARIANT(n >= 0 && (size_t)n < _stack.size());
+        return _stack[(size_t)n];
+    }
     // Ensures room for n more values above _top (moves the stack; fixes open outers).
     void GrowStackIfNeeded(SQInteger n);
 
