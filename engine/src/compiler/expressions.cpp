@@ -218,7 +218,12 @@ void SQCompiler::AssignExpr(SQExp &e) {
         if (e.paren) Error("can't assign expression");
         switch (e.k) {
         case EXP_LOCAL: case EXP_OUTER:
-            if (op == TK_NEWSLOT) Error("can't 'create' a local slot");
+            if (op == TK_NEWSLOT) {  // reported once the value has been read
+                Lex();
+                SQExp v;
+                AssignExpr(v);
+                Error("can't 'create' a local slot");
+            }
             break;
         case EXP_SLOT: case EXP_SLOTK: break;
         default: Error("can't assign expression");
