@@ -885,8 +885,220 @@ class Gen:
         body.append(self.P(self.pick(["CONSTV", "::ENUMV", "Colour.Green"])))
         return body
 
+    def sec_floatfmt(self):
+        """How floats print, and float remainders."""
+        pool = ["1e10", "1.5e-7", "0.000123", "123456.7", "1234567.0", "0.1", "100000.0", "1000000.0",
+                "3.4e38", "1.17549e-38", "2.5e-3", "-7.125e5", "16777216.0", "16777217.0", "0.30000001",
+                "1.0 / 3", "2.0 / 3", "10.0 / 7", "(123456789).tofloat()", "2147483647 + 0.5", "1e-5",
+                "99999.95", "999999.5", "0.5e1", "12345678.9", "-0.000001", "1.5e15", "7.0e-10"]
+        body = ["local vals = [%s];" % ", ".join(self.r.sample(pool, self.r.randint(5, 10))),
+                'foreach (v in vals) print(v + " "); print("\\n");',
+                'foreach (v in vals) print(v.tostring() + "|" + (v * 3) + "|" + (v / 4) + " "); print("\\n");']
+        for _ in range(self.r.randint(2, 5)):
+            a = self.pick(["5.5", "-5.5", "7.0", "100.25", "13", "-13", "2.75"])
+            b = self.pick(["2.0", "-3.0", "2.5", "0.75", "4", "-4"])
+            body.append(self.P("%s %% %s" % (a, b)))
+        body.append(self.guarded(self.P(self.pick(["1.0 / 0", "1 / 0.0", "-2.5 / 0"]))))
+        body.append(self.P("(0.1 + 0.2) == 0.3"))
+        body.append(self.P("[1.5 <=> 2.5, 3.0 <=> 3, 2 <=> 1.5]"))
+        body.append(self.P("(%s).tointeger() + (%s).tointeger()" % (self.pick(FLOATS), self.pick(FLOATS))))
+        return body
+
+    SNIPPETS = ["local x = ;", "function f( {}", "x = = 1", "if (1) { ", "return 1 +", "local 1a = 2;",
+                "class { }", "foreach (x y) {}", "local s = \"unterminated", "switch (x) { case: }",
+                "a.b.c.(d)", "local t = { \"a\" = 1 }", "local t = {a = 1 b = 2}", "break;", "continue;",
+                "return;", "local x = 1; local x = 2; return x;", "const c = {};", "enum E { A = [], B }",
+                "@\"verbatim", "return 'ab';", "return '\\z';", "return 0x;", "return 1e;", "return 08;",
+                "return 1.2.3;", "local a = [1, 2,, 3];", "f(1,)", "function g(a, a) {}",
+                "local function h(a = 1, b) {}", "return base.x;", "yield;", "this = 1;", "delete 1;",
+                "++1;", "local v = typeof;", "throw;", "try {} ", "try {} catch {}", "case 1:", "default:",
+                "::", "local x <- 1;", "resume;", "clone;", "return @(x) x;", "/* unterminated",
+                "// only a comment", "", "   ", "local t = {[1] = 2, [1] = 3}; return t.len();",
+                "return 1 2;", "local q = (1, 2);", "return [1, 2][0];", "function(x) {}", "class A extends {}",
+                "class B extends 5 {} return B;", "local a = 1; a <- 2;", "return \"\\x\";", "return \"\\xZZ\";",
+                "return 12345678901234567890;", "return 0x123456789abcdef01;", "return ~;", "local a; a.b <- 1;",
+                "return -;", "if (1) else {}", "while () {}", "for (;;;) {}", "do {} while", "return {,};",
+                "local a = 5; return a..b;", "return \"a\" \"b\";", "return ::print;", "static x = 1;",
+                "class C { constructor } ", "class D { function } ", "class E { x = } ", "local z = 1 = 2;",
+                "return (1;", "return [1;", "return {a = 1;", "return a[;", "local x = y ? ;",
+                "local x = 1 ? 2;", "local x = 1 ? 2 : ;", "function f() { return } f();", "base = 1;",
+                "base.x = 1;", "delete base.x;", "base <- 1;"]
+    TOKENS = ["local", "x", "y", "=", "(", ")", "{", "}", "[", "]", ";", ",", ".", "+", "-", "*", "/", "%",
+              "1", "2.5", "\"s\"", "'c'", "function", "return", "if", "else", "class", "extends", "::",
+              "<-", "==", "!=", "<", ">", "&&", "||", "!", "?", ":", "typeof", "null", "true", "this",
+              "delete", "clone", "in", "instanceof", "switch", "case", "default", "try", "catch",
+              "throw", "yield", "resume", "const", "enum", "static", "@", "...", "++", "--", "<<", "|", "^"]
+
+    def sec_compile(self):
+        """compilestring of broken or odd code: the compiler's error texts and positions."""
+        body = []
+        for _ in range(self.r.randint(4, 9)):
+            if self.chance(0.6):
+                src = self.pick(self.SNIPPETS)
+            else:
+                src = " ".join(self.pick(self.TOKENS) for _ in range(self.r.randint(1, 9)))
+            lit = self.str_lit(src)
+            run = self.chance(0.5) and src in self.SNIPPETS
+            stmt = "local f = compilestring(%s, \"snip\"); %s" % (lit, self.P("typeof f"))
+            if run:
+                stmt += " " + self.P("f()")
+            body.append(self.guarded(stmt))
+        return body
+
+    NATIVE_CALLS = ['[1, 2].insert("a", 1)', '[].resize("x")', '"abc".slice("a")', '"abc".find(1)',
+                    '{}.rawget()', '[1].map(1)', '[2, 1].sort(1)', 'array("x")', '"12".tointeger("b")',
+                    '(65).tochar("x")', 'type()', '{}.setdelegate([])', '[].extend(1)', '[1].apply(1)',
+                    '[1].reduce(1)', '[1].filter(1)', '"abc".toupper(1)', '(function() {}).call()',
+                    '(function() {}).acall(1)', 'newthread()', 'compilestring(1)', 'assert()', 'print()',
+                    'print(1, 2)', 'error()', 'getroottable(1)', '[].push()', '[].append(1, 2)',
+                    '{}.len(1)', '"".len(1)', '(1).tofloat(1)', '[1].find()', '[3, 1].sort(function(a) { return 0; })',
+                    '[3, 1].sort(function(a, b) { return "x"; })', '[3, 1, 2].sort(@(a, b) 1.5)',
+                    '[3, 1, 2].sort(@(a, b) null)', '[1, 2].map(@() 1)', '[1, 2].filter(@(i) true)',
+                    '[].reduce(@(a, b) a + b)', '[5].reduce(@(a, b) a + b)', '[1, 2, 3].reduce(@(a, b) a * b)',
+                    '"abc".slice(1, "x")', '"abc".find("b", "x")', '"abc".find("b", 9)', '"abc".find("", 3)',
+                    '[1, 2, 3].slice(1.5)', '[1, 2, 3].remove(1.9)', '[1, 2, 3][1.7]', '"abc"[1.2]',
+                    '(5).tostring(1)', 'array(2, 1, 2)', 'array(-0)', 'array(3.7)', '{}.rawset(null, 1)',
+                    '{}.rawdelete(1)', '{a = 1}.rawdelete("a")', 'callee(1)', 'collectgarbage(1)',
+                    'getstackinfos()', 'getstackinfos("x")', 'getstackinfos(99)', 'typeof getstackinfos(0)',
+                    'seterrorhandler(1)', 'setdebughook(1)', 'enabledebuginfo("x")', '(@(a, b) a).getinfos().parameters',
+                    '(function(a, b = 1) {}).getinfos().defparams', '(function(a, ...) {}).getinfos().varargs',
+                    'print.getinfos().paramscheck', 'print.getinfos().typecheck', '[].insert.getinfos().paramscheck',
+                    '(@() 1).bindenv(1)', '(@() 1).pcall()', '(@(a) a).pcall(null, 5)', '(@(a) a).pacall([null, 6])',
+                    '"x".weakref()', '[].weakref().ref().len()', 'resurrectunreachable', 'dummy()', '::dummy',
+                    '[1, 2, 3].resize(1)', '[1, 2].top(1)', '[].pop(1)', '"a" + [].len()', '[1] + 1', '{} + {}',
+                    'null + null', 'true + 1', '1 - "a"', '-"a"', '~1.5', '!null', '-null', '1 << 2.0',
+                    '5 & 1.0', '1.5 | 1', '"ab" < "abc"', '"b" > "abc"', 'null == false', '0 == false', '1 == true',
+                    '"1" == 1', '1.0 == 1', '[] == []', 'null <=> 1', '"a" <=> "b"', 'true <=> false']
+
+    def sec_native_args(self):
+        """Natives and operators given odd arguments: their results and error texts."""
+        body = []
+        for call in self.r.sample(self.NATIVE_CALLS, self.r.randint(6, 14)):
+            body.append(self.guarded(self.P(call)))
+        return body
+
+    def sec_mutate_iter(self):
+        """Containers changed while foreach walks them."""
+        a, t = self.name("ma"), self.name("mt")
+        body = ["local %s = [%s];" % (a, ", ".join(str(self.r.randint(0, 9)) for _ in range(self.r.randint(1, 6)))),
+                'foreach (i, v in %s) { print(i + ":" + v + " "); if (%s.len() < %d) %s.append(v + 10); if (i == %d) %s.remove(0); }' % (
+                    a, a, self.r.randint(4, 12), a, self.r.randint(0, 3), a),
+                'print("\\n");', self.P(a),
+                "local %s = %s;" % (t, self.table_literal(self.r.randint(3, 8), 0)),
+                self.guarded('foreach (k, v in %s) { print(show(k) + " "); if (typeof k == "string") delete %s[k]; }' % (t, t)),
+                'print("\\n");', self.P(t)]
+        if self.chance(0.5):
+            body.append(self.guarded('local n = 0; foreach (k, v in %s) { %s["n" + n] <- n; if (++n > %d) break; } %s' % (
+                t, t, self.r.randint(2, 20), self.P(t))))
+        s = self.name("ms")
+        body += ["local %s = %s;" % (s, self.str_lit()),
+                 'foreach (i, c in %s) { %s += "!"; if (i > 20) break; }' % (s, s),
+                 self.P(s)]
+        return body
+
+    def long_key(self):
+        k = self.r.random()
+        if k < 0.3:
+            return self.str_lit("".join(self.pick("abcdefghijklmnop") for _ in range(self.r.randint(33, 80))))
+        if k < 0.5:
+            return '"k\\x%02X%s"' % (self.r.randint(0x80, 0xFF), self.pick(["", "a", "\\xE9t\\xE9"]))
+        if k < 0.7:
+            return str(self.r.randint(-10 ** 6, 10 ** 6))
+        if k < 0.8:
+            return self.pick(["1.5", "-2.25", "1e3", "3.0", "0.5", "true", "false"])
+        return self.str_lit(self.pick(KEYS) + str(self.r.randint(0, 99)))
+
+    def sec_bigtables(self):
+        """Many keys of every orderable kind, long and high-byte strings: the slot layout shows."""
+        t = self.name("bt")
+        keys = []
+        for _ in range(self.r.randint(8, 40)):
+            k = self.long_key()
+            if k not in keys:
+                keys.append(k)
+        body = ["local %s = {};" % t]
+        for i, k in enumerate(keys):
+            body.append("%s[%s] <- %d;" % (t, k, i))
+        for k in self.r.sample(keys, self.r.randint(0, len(keys) // 2)):
+            body.append("delete %s[%s];" % (t, k))
+        if self.has("order"):
+            body += ['foreach (k, v in %s) print(v + " ");' % t, 'print("\\n");']
+        else:
+            body.append(self.P("%s.len()" % t))
+        body.append(self.P("%s.len()" % t))
+        body.append(self.P("%s in %s" % (self.pick(keys), t)))
+        n = self.r.randint(10, 300)
+        stride = self.pick(["1", "7", "1024", "-3", "65536", "0.5"])
+        body += ["local %s_s = {};" % t,
+                 "for (local i = 0; i < %d; i++) %s_s[i * %s] <- i;" % (n, t, stride),
+                 "local %s_c = 0; foreach (k, v in %s_s) { if (%s_c++ < 12) print(v + \",\"); }" % (t, t, t) if self.has("order")
+                 else "local %s_c = %s_s.len();" % (t, t),
+                 'print("\\n");', self.P("%s_s.len()" % t)]
+        return body
+
+    def sec_lambdas(self):
+        body = ["local dbl = @(x) x * 2;",
+                "local add = @(a, b = %d) a + b;" % self.r.randint(0, 9),
+                self.P("dbl(%d)" % self.r.randint(-9, 9)), self.P("add(%d)" % self.r.randint(0, 9)),
+                self.P("add(%d, %d)" % (self.r.randint(0, 9), self.r.randint(0, 9))),
+                self.P("[%s].map(@(v) v * v)" % ", ".join(str(self.r.randint(-5, 9)) for _ in range(self.r.randint(0, 5)))),
+                "local fact = function(n) { return n <= 1 ? 1 : n * callee()(n - 1); };",
+                self.P("fact(%d)" % self.r.randint(0, 12)),
+                "local k = %d; local addk = @(v) v + k; k = %d;" % (self.r.randint(0, 9), self.r.randint(10, 20)),
+                self.P("addk(1)"),
+                "local obj = { n = %d, get = function() { return this.n; }, lam = @() this.n };" % self.r.randint(0, 9),
+                self.P("obj.get()"), self.guarded(self.P("obj.lam()")),
+                "local compose = @(f, g) @(x) f(g(x));",
+                self.P("compose(dbl, @(x) x + %d)(%d)" % (self.r.randint(0, 5), self.r.randint(0, 5))),
+                "local counter = (function() { local c = 0; return @() ++c; })();",
+                "counter(); counter();", self.P("counter()")]
+        return body
+
+    def sec_weak(self):
+        body = ["local t = {v = %d}; local w = t.weakref(); local holder = {ref = w};" % self.r.randint(0, 9),
+                self.P("w.ref().v"), self.P("typeof holder.ref"),
+                "t = null;", self.P("w.ref()"), self.P("holder.ref == null"),
+                "local arr = [1, 2]; local aw = arr.weakref(); local keep = arr;", "arr = null;",
+                self.P("aw.ref().len()"), "keep = null;", self.P("aw.ref()"),
+                self.P("(%d).weakref()" % self.r.randint(0, 9)), self.P("(1.5).weakref()"), self.P("\"s\".weakref()"),
+                "class WC { x = 1; } local wi = WC(); local ww = wi.weakref();", self.P("ww.ref().x"),
+                "wi = null;", self.P("ww.ref()")]
+        return body
+
+    def sec_class_more(self):
+        c = self.name("K")
+        body = ["class %s </ kind = %s /> {" % (c, self.str_lit()),
+                "  static s = %d;" % self.r.randint(0, 9),
+                "  x = %d;" % self.r.randint(0, 9),
+                "  </ a = 1, b = \"two\" /> y = null;",
+                "  constructor(v = %d) { y = v; }" % self.r.randint(0, 9),
+                "  function get() { return x * 100 + (y == null ? 0 : y); }",
+                "  function bump() { s++; return s; }",
+                "}",
+                self.P("%s.getattributes(null)" % c), self.P("%s.getattributes(\"y\")" % c),
+                self.guarded(self.P("%s.getattributes(\"nope\")" % c)),
+                "local i1 = %s(); local i2 = %s(%d);" % (c, c, self.r.randint(0, 9)),
+                self.P("[i1.get(), i2.get(), i1.bump(), i2.bump(), %s.s]" % c),
+                self.P("%s.rawget(\"x\")" % c), self.guarded("%s.rawset(\"x\", %d); %s" % (c, self.r.randint(10, 20), self.P("%s().get()" % c))),
+                self.guarded("%s.newmember(\"z\", %d); %s" % (c, self.r.randint(0, 9), self.P("%s().z" % c))),
+                self.guarded("%s.w <- 5; %s" % (c, self.P("%s().w" % c))),
+                self.guarded(self.P("%s.instance().get()" % c)),
+                self.guarded(self.P("%s.get.call({x = 2, y = 3})" % c)),
+                self.P("i1 == i1"), self.P("i1 == i2"),
+                self.guarded(self.P("i1 instanceof 5")),
+                self.guarded(self.P("clone %s" % c)),
+                self.guarded("delete %s.x;" % c),
+                self.P("typeof %s" % c), self.P("%s.getbase()" % c),
+                "class %s_D extends %s { function _inherited(attr) {} function get() { return -base.get(); } }" % (c, c)
+                if False else "class %s_D extends %s { function get() { return -base.get(); } }" % (c, c),
+                self.P("%s_D(%d).get()" % (c, self.r.randint(0, 9))),
+                self.P("%s_D.getattributes(null)" % c)]
+        body = [self.guarded(l) if l.startswith("P(") else l for l in body]
+        return body
+
     SECTIONS = ["ints", "floats", "strings", "tables", "table_orders", "arrays", "sort_records", "control",
-                "closures", "generators", "errors", "classes", "delegates", "misc"]
+                "closures", "generators", "errors", "classes", "delegates", "misc", "floatfmt", "compile",
+                "native_args", "mutate_iter", "bigtables", "lambdas", "weak", "class_more"]
 
     def program(self):
         units = ["::SORTED_SHOW <- %s;" % ("false" if self.has("order") else "true"),

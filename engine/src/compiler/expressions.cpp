@@ -216,6 +216,7 @@ void SQCompiler::AssignExpr(SQExp &e) {
         SQInteger op = Tok();
         if (e.isbase && e.k == EXP_REG) Error("'base' cannot be modified");
         if (e.paren) Error("can't assign expression");
+        if (e.isbase) Error("can't assign expression");  // a member of 'base' is read-only
         switch (e.k) {
         case EXP_LOCAL: case EXP_OUTER:
             if (op == TK_NEWSLOT) {  // reported once the value has been read
@@ -535,7 +536,7 @@ void SQCompiler::UnaryExpr(SQExp &e) {
         Lex();
         UnaryExpr(e);
         if ((e.k == EXP_LOCAL || e.k == EXP_OUTER) && !e.paren) Error("cannot delete an (outer) local");
-        if (e.k != EXP_SLOT && e.k != EXP_SLOTK) Error("can't delete an expression");
+        if (e.isbase || (e.k != EXP_SLOT && e.k != EXP_SLOTK)) Error("can't delete an expression");
         ToSlot(e);
         FreeExp(e);
         SQInteger t = _fs->AllocReg();
@@ -574,7 +575,7 @@ void SQCompiler::IncDec(SQExp &e, bool dec, bool postfix) {
     unsigned char flags = (dec ? INCF_DEC : 0) | (postfix ? INCF_POSTFIX : 0);
     SQExp res;
     res.k = EXP_REG;
-    if (e.paren) Error("can't '++' or '--' an expression");
+    if (e.paren || e.isbase) Error("can't '++' or '--' an expression");
     switch (e.k) {
     case EXP_LOCAL: {
         SQInteger t = _fs->AllocReg();

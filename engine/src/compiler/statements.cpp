@@ -9,8 +9,8 @@ constexpr size_t kNoJump = (size_t)-1;
 
 bool SQCompiler::IsEndOfStatement() const {
     SQInteger t = Tok();
-    return _lex._newlinebefore || t == TK_EOF || t == '}' || t == ';' || t == TK_CASE || t == TK_DEFAULT ||
-           _lex._prevtoken == '}' || _lex._prevtoken == ';';
+    return _lex._newlinebefore || t == TK_EOF || t == '}' || t == ';' || _lex._prevtoken == '}' ||
+           _lex._prevtoken == ';';
 }
 
 void SQCompiler::OptionalSemicolon() {
@@ -58,8 +58,13 @@ void SQCompiler::Statement() {
 void SQCompiler::BlockStatement() {
     Lex();  // {
     SQFuncState::Scope s = _fs->BeginScope();
-    Statements('}');
-    Lex();  // }
+    // A case or default label ends the statements of any block, not only a switch's.
+    while (Tok() != '}' && Tok() != TK_CASE && Tok() != TK_DEFAULT) {
+        Statement();
+        if (Tok() != '}') OptionalSemicolon();
+        _fs->_freereg = _fs->_nactive;
+    }
+    Expect('}');
     _fs->EndScope(s);
 }
 
@@ -277,7 +282,8 @@ void SQCompiler::SwitchStatement() {
         SQFuncState::Scope s = _fs->BeginScope();
         while (Tok() != TK_CASE && Tok() != TK_DEFAULT && Tok() != '}') {
             Statement();
-            if (Tok() != TK_CASE && Tok() != TK_DEFAULT && Tok() != '}') OptionalSemicolon();
+            // "case 1: f() case 2:" needs a ';' or a new line before the next case, as anywhere.
+            if (Tok() != '}') OptionalSemicolon();
             _fs->_freereg = _fs->_nactive;
         }
         _fs->EndScope(s);
