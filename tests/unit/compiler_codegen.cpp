@@ -193,3 +193,13 @@ TEST_F(CompilerTest, LineInfoFollowsTheSource) {
         EXPECT_EQ(line, 3);
     }
 }
+
+// A local declared as an if branch outlives the if; where the branch did not run it is null,
+// never a value left in its register by an earlier expression.
+TEST_F(CompilerTest, IfBranchLocalsAreNullWhenSkipped) {
+    EXPECT_EQ(run("local s = \"stale\" + 1; if (s.len() > 99) local a = 1; print(typeof a)"), "null");
+    EXPECT_EQ(run("local k = [5].len(); if (k > 1) local a = k; else local b = k * 2; print(typeof a + \" \" + b)"),
+              "null 2");
+    EXPECT_EQ(run("local k = 3; if (k) local a = k; else local b = [k]; print(a + \" \" + typeof b)"), "3 null");
+    EXPECT_EQ(run("function f(x) { if (x) local v = \"set\"; return v } print(f(1) + \" \" + typeof f(0))"), "set null");
+}

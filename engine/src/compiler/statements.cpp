@@ -125,16 +125,36 @@ void SQCompiler::IfStatement() {
     CommaExpr(c);
     Expect(')');
     size_t jf = CondJump(c);
-    ScopedStatement();
+    // The branches open no scope: a local declared as a branch (if (c) local a = 1) lives on
+    // after the if. On a path that skips its declaration it is null.
+    const SQInteger base = _fs->_nactive;
+    Statement();
+    const SQInteger thenend = _fs->_nactive;
     if (Tok() != '}' && Tok() != TK_ELSE) OptionalSemicolon();
     if (Tok() == TK_ELSE) {
         size_t jend = _fs->Emit(OP_JMP, 0, 0);
         if (jf != kNoJump) _fs->PatchJumpHere(jf);
+        if (thenend > base) _fs->Emit(OP_LOADNULLS, base, thenend - base);
         Lex();
-        ScopedStatement();
-        _fs->PatchJumpHere(jend);
+        Statement();
+        const SQInteger elseend = _fs->_nactive;
+        if (elseend > thenend) {
+            size_t jskip = _fs->Emit(OP_JMP, 0, 0);
+            _fs->PatchJumpHere(jend);
+            _fs->Emit(OP_LOADNULLS, thenend, elseend - thenend);
+            _fs->PatchJumpHere(jskip);
+        } else {
+            _fs->PatchJumpHere(jend);
+        }
     } else if (jf != kNoJump) {
-        _fs->PatchJumpHere(jf);
+        if (thenend > base) {
+            size_t jskip = _fs->Emit(OP_JMP, 0, 0);
+            _fs->PatchJumpHere(jf);
+            _fs->Emit(OP_LOADNULLS, base, thenend - base);
+            _fs->PatchJumpHere(jskip);
+        } else {
+            _fs->PatchJumpHere(jf);
+        }
     }
 }
 
