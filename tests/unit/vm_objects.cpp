@@ -14,6 +14,15 @@ TEST_F(VmObjects, LongDelegateChainsNeitherRecurseNorLoseOrder) {
               "written 0 the index 'nothere' does not exist");
 }
 
+// Bytes above 0x7F read as the platform's char: negative on x86, 128..255 on ARM (as the
+// reference library does on each), by index, foreach and character literals alike.
+TEST_F(VmObjects, StringBytesReadAsThePlatformChar) {
+    const std::string want = std::to_string((int)(char)'\xe9');
+    EXPECT_EQ(run("local s = \"a\\xe9\"; local f = 0; foreach (c in s) f = c;\n"
+                  "print(s[1] + \" \" + s[-1] + \" \" + f + \" \" + '\\xe9');"),
+              want + " " + want + " " + want + " " + want);
+}
+
 struct LookupCase {
     const char *name;
     const char *script;

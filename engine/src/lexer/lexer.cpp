@@ -198,7 +198,7 @@ SQInteger SQLexer::ReadString(int delim, bool verbatim) {
     if (delim == '\'') {
         if (_svalue.empty()) Error("empty constant");
         if (_svalue.size() > 1) Error("constant too long");
-        _nvalue = (SQInteger)(signed char)_svalue[0];
+        _nvalue = (SQInteger)_svalue[0];  // char as the platform has it (unsigned on ARM)
         return TK_INTEGER;
     }
     return TK_STRING_LITERAL;

@@ -72,7 +72,7 @@ SQInteger SQString::Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjec
     if (idx < 0) idx = 0;
     if (idx < _len) {
         outkey = idx;
-        outval = (SQInteger)(signed char)_val[idx];
+        outval = (SQInteger)_val[idx];  // char as the platform has it (unsigned on ARM)
         return idx + 1;
     }
     return -1;

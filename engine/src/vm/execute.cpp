@@ -485,7 +485,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             SQInteger i = _integer(key), len = _string(self)->_len;
                             if (i < 0) i += len;
                             if (i >= 0 && i < len) {
-                                STK(OPA) = (SQInteger)(signed char)_stringval(self)[i];
+                                STK(OPA) = (SQInteger)_stringval(self)[i];  // char as the platform has it
                                 DISPATCH();
                             }
                         }

@@ -175,7 +175,7 @@ static int get_impl(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, SQ
         if (sq_isnumeric(key)) {
             SQInteger n = tointeger(key), len = _string(self)->_len;
             if (n < 0) n += len;
-            if (n >= 0 && n < len) { dest = (SQInteger)(signed char)_stringval(self)[n]; return LOOK_FOUND; }
+            if (n >= 0 && n < len) { dest = (SQInteger)_stringval(self)[n]; return LOOK_FOUND; }
             v->Raise_IdxError(key);
             return LOOK_ERROR;
         }
