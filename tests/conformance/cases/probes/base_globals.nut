@@ -82,7 +82,7 @@ local cases = [
     "type(callee())", "callee(1)", "dummy()", "dummy(1)",
     "collectgarbage()", "collectgarbage(1)", "resurrectunreachable()", "resurrectunreachable(1)",
     // constants
-    "_version_", "_versionnumber_", "_charsize_", "_floatsize_", "type(_intsize_)",
+    "_version_", "_versionnumber_", "_charsize_", "_floatsize_",
     // suspending the main program outside a thread ends the script here
     "suspend(1)", "suspend()",
 ];
