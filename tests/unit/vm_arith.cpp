@@ -45,9 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"16777217.0 == 16777216.0", "true"},
         OpCase{"1.5 & 1", "error: bitwise op between 'float' and 'integer'"},
         OpCase{"1 | true", "error: bitwise op between 'integer' and 'bool'"},
-        OpCase{"1 << 63", "-9223372036854775808", "-2147483648"},
+        // 32-bit integers are the ARM build's: shifts by the width or more give 0 (or -1)
+        OpCase{"1 << 63", "-9223372036854775808", "0"},
         OpCase{"m1 >> 70", "-1"},
-        OpCase{"m1 >>> 60", "15", "15"},
+        OpCase{"m1 >>> 60", "15", "0"},
         OpCase{"~z", "-1"},
         OpCase{"1 + null", "error: arith op + on between 'integer' and 'null'"},
         OpCase{"\"a\" + 1 + 2.5", "a12.5"},
