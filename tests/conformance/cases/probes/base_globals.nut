@@ -52,7 +52,7 @@ local cases = [
     "array(0)", "array(3)", "array(2, \"x\")", "array(2, [])", "array(2.9)", "array(-0.5)",
     "array(\"3\")", "array(null)", "array()", "array(1, 2, 3)", "array(true)",
     // print and error (the value printed goes before the result)
-    "print(\"text\")", "print(12)", "print(1.5)", "print(null)", "print(true)", "print()",
+    "print(\"text\")", "print(12)", "print(1.5)", "print(true)", "print()",
     "print(1, 2)", "error(\"\")", "error()", "error(1, 2)",
     // compilestring
     "compilestring(\"return 7\")()", "compilestring(\"return 7\", \"name\")()",

@@ -8,6 +8,7 @@ function mask(s) {
         out += s.slice(i, j) + "0x@";
         i = j + 2;
         while (i < s.len() && (("0123456789abcdefx").find(s.slice(i, i + 1)) != null)) i++;
+        if (s.slice(i, i + 5 < s.len() ? i + 5 : s.len()) == "(nil)") i += 5;  // how glibc prints a null address
     }
     return out;
 }
