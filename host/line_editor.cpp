@@ -169,6 +169,9 @@ public:
                 put("^C");
                 buf_.clear();
                 return EditResult::Interrupt;
+            case 0:  // the terminal's own end of file, typed before raw mode was set
+                if (buf_.empty()) return EditResult::End;
+                break;
             case 4:  // Ctrl-D
                 if (buf_.empty()) return EditResult::End;
                 erase(pos_, next(pos_));

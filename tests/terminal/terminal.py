@@ -99,6 +99,15 @@ class Session:
     def send(self, data):
         os.write(self.fd, data)
 
+    def wait_for_editor(self):
+        """Waits until the program's line editor has the terminal in raw mode: keys typed
+        earlier would meet the terminal's own line editing (its erase, its end of file)."""
+        deadline = time.monotonic() + self.timeout
+        while termios.tcgetattr(self.fd)[3] & termios.ICANON:
+            if time.monotonic() > deadline:
+                raise Failure("the line editor did not start")
+            self._pump(0.02)
+
     def finish(self):
         """Waits for the program to end; returns its exit code (negative: killed by a signal)."""
         deadline = time.monotonic() + self.timeout
@@ -143,6 +152,7 @@ class Corvane:
         self.s.send(name.encode() + b".nut\r")
 
     def recall(self, ups):
+        self.s.wait_for_editor()
         self.s.send(UP + b"\r")
 
     def done(self):
@@ -176,6 +186,7 @@ class CorvaneArm:
     def recall(self, ups):
         # the answers y typed since count as one line of the history
         self._ask_new()
+        self.s.wait_for_editor()
         self.s.send(UP * ups + b"\r")
 
     def done(self):
@@ -257,7 +268,7 @@ def stop_pause(d):
 def end_of_input_in_get_input(d):
     d.first("ask")
     d.s.expect("Name? ")
-    time.sleep(0.3)  # typed before the line editor starts, it would be the terminal's own end of file
+    d.s.wait_for_editor()
     d.s.send(CTRL_D)
     d.s.expect("got []\n")
     d.s.expect(d.after)
@@ -267,7 +278,17 @@ def end_of_input_in_get_input(d):
     d.done()
 
 
+def end_of_input_typed_ahead(d):
+    d.first("busy")
+    d.s.expect("busy\n")
+    d.s.send(CTRL_D)  # while the loop runs: the terminal is not in raw mode yet
+    d.s.expect("got []\n")
+    d.s.expect(d.after)
+    d.done()
+
+
 def editing_and_history(d, name_keys, ups):
+    d.s.wait_for_editor()
     d.typed(name_keys)
     d.s.expect("before=")
     if "does not exist" in d.s.expect(d.after):
@@ -278,6 +299,7 @@ def editing_and_history(d, name_keys, ups):
         raise Failure("the recalled name did not resolve")
     d.next("ask")
     d.s.expect("Name? ")
+    d.s.wait_for_editor()
     # hel, left, l: hell; Home x: xhell; Delete: xell; End, Backspace: xel; F5 ignored; o: xelo
     d.s.send(b"hel" + LEFT + b"l" + HOME + b"x" + DELETE + END + BACKSPACE + F5 + b"o\r")
     d.s.expect("got [xelo]\n")
@@ -302,6 +324,7 @@ CASES = {
         ("Ctrl-C stops getInput", stop_get_input, 0),
         ("Ctrl-C stops pause", stop_pause, 0),
         ("Ctrl-D in getInput, then the next name", end_of_input_in_get_input, 0),
+        ("Ctrl-D typed before getInput", end_of_input_typed_ahead, 0),
         ("line editing and history",
          lambda d: editing_and_history(d, b"sow.nut" + LEFT * 6 + b"h" + RIGHT * 2 + b"\x1b[4~", 1), 0),
         ("Ctrl-C at the prompt ends the program", ctrl_c_at_prompt, -signal.SIGINT),
@@ -312,6 +335,7 @@ CASES = {
         ("Ctrl-C stops getInput", stop_get_input, 0),
         ("Ctrl-C stops pause", stop_pause, 0),
         ("Ctrl-D in getInput, then the next name", end_of_input_in_get_input, 0),
+        ("Ctrl-D typed before getInput", end_of_input_typed_ahead, 0),
         ("line editing and history",
          lambda d: editing_and_history(d, b"sw" + LEFT + b"o" + HOME + RIGHT * 1 + b"h", 2), 0),
         ("Ctrl-C at the file name ends the program", ctrl_c_at_prompt, -signal.SIGINT),
