@@ -670,9 +670,13 @@ void SQCompiler::CallExpr(SQExp &e) {
         callee = _fs->AllocReg();
         thisreg = _fs->AllocReg();
         if (fallback || e.isbase) {
-            if (e.k == EXP_SLOTK) _fs->Emit(OP_GETK, callee, e.b, e.a, e.flags);
-            else _fs->Emit(OP_GET, callee, e.b, e.a, e.flags);
-            _fs->Emit(OP_MOVE, thisreg, 0);
+            if (e.k == EXP_SLOTK && thisreg == callee + 1) {
+                _fs->Emit(OP_GETKTHIS, callee, e.b, e.a, e.flags);
+            } else {
+                if (e.k == EXP_SLOTK) _fs->Emit(OP_GETK, callee, e.b, e.a, e.flags);
+                else _fs->Emit(OP_GET, callee, e.b, e.a, e.flags);
+                _fs->Emit(OP_MOVE, thisreg, 0);
+            }
         } else if (e.k == EXP_SLOTK) {
             _fs->Emit(OP_PREPCALLK, callee, e.b, e.a, thisreg);
         } else {

@@ -160,7 +160,10 @@ enum SQCmpOp { CMP_G = 0, CMP_GE, CMP_L, CMP_LE, CMP_3W };
     /* if !(R[A] cmpop(arg3) K[arg2]): pc += arg1   (JCMP with a literal right operand) */    \
     X(JCMPK)                                                                                 \
     /* if R[A] == K[arg2]: pc += arg1 / if R[A] != K[arg2]: pc += arg1   (if x == 3, x != 3) */ \
-    X(JEQK) X(JNEK)
+    X(JEQK) X(JNEK)                                                                          \
+    /* R[A] = R[arg2][K[arg1]] (arg3 GET flags), then R[A+1] = R[0]: a function and the      \
+       'this' it is called with (a call of a global function, f(...)) */                      \
+    X(GETKTHIS)
 
 enum SQOpcode : unsigned char {
 #define SQ_OP_ENUM(name) OP_##name,

@@ -61,6 +61,19 @@ SQ_NUMCMP_INLINE bool num_cmp(SQInteger op, const SQObject &x, const SQObject &y
     return false;
 }
 
+[[gnu::noinline]] void release_value(SQRefCounted *r) { r->Release(); }
+
+// Nulls [p, e), releasing what the slots held.
+SQ_NUMCMP_INLINE void null_range(SQObjectPtr *p, SQObjectPtr *e) {
+    for (; p < e; p++) {
+        SQObjectType t = p->_type;
+        SQRefCounted *r = p->_unVal.pRefCounted;
+        p->_type = OT_NULL;
+        p->_unVal.pUserPointer = nullptr;
+        if (ISREFCOUNTED(t) && --r->_uiRef == 0) release_value(r);
+    }
+}
+
 // "return R[n]" for every register: where a frame resumes after a native in tail position
 // suspended the thread.
 struct TailReturns {
@@ -148,7 +161,7 @@ SQ_FORCEINLINE void SQVM::LeaveFrameInline() {
     }
     // release what the dead frame held, so that weak references see it go
     SQObjectPtr *stk = _stack.data();
-    for (SQInteger i = (top > last_base ? top : last_base); i < last_top; i++) stk[i].Null();
+    null_range(stk + (top > last_base ? top : last_base), stk + last_top);
     c->_closure.Null();
 }
 
@@ -517,6 +530,28 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     STKF(OPA) = std::move(tmp);
                     DISPATCH_R();
                 }
+                OPCODE(GETKTHIS) {
+                    {
+                        const SQObjectPtr &self = STK(OP2);
+                        const SQObjectPtr &key = ci->_literals[OP1];
+                        SQObjectPtr *p = nullptr;
+                        if (sqtype(key) == OT_STRING) {
+                            if (sqtype(self) == OT_TABLE) p = _table(self)->FindStr(_string(key));
+                            else if (sqtype(self) == OT_INSTANCE) p = _instance(self)->FindMemberStr(_string(key));
+                        }
+                        if (p) {
+                            STK(OPA) = sq_realval(*p);
+                            STK(OPA + 1) = STK(0);
+                            DISPATCH();
+                        }
+                    }
+                    SAVEIP();
+                    SQObjectPtr s(STK(OP2)), k(ci->_literals[OP1]), tmp;
+                    if (!Get(s, k, tmp, OP3, OP2)) goto exception;
+                    STKF(OPA) = std::move(tmp);
+                    STKF(OPA + 1) = STKF(0);
+                    DISPATCH_R();
+                }
                 OPCODE(SET) {
                     SQObjectPtr &self = STK(OP1);
                     if (sqtype(self) == OT_ARRAY && sqtype(STK(OP2)) == OT_INTEGER) {
@@ -748,7 +783,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                                 SQInteger dirty = _top - base;
                                 if (dirty > framesize) dirty = framesize;
                                 SQObjectPtr *stk = &STK(OP2);
-                                for (SQInteger i = n; i < dirty; i++) stk[i].Null();
+                                if (n < dirty) null_range(stk + n, stk + dirty);
                                 SAVEIP();
                                 CallInfo *c = _callsstack.data() + css;
                                 c->_prevstkbase = (SQInt32)OP2;
@@ -964,7 +999,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             if (_openouters) CloseOuters(last_base);
                             // release what the dead frame held, so that weak references see it go
                             SQObjectPtr *stk = _stack.data();
-                            for (SQInteger i = (top > last_base ? top : last_base); i < last_top; i++) stk[i].Null();
+                            null_range(stk + (top > last_base ? top : last_base), stk + last_top);
                             c->_closure.Null();
                             stk = _stack.data() + base;
                             if (tgt != -1) stk[tgt] = std::move(res);
