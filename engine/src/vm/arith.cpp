@@ -24,6 +24,19 @@ SQMetaMethod arith_mm(SQInteger op) {
     }
 }
 
+// Decimal text of an integer, as "%" PRId64 prints it; returns the length.
+size_t format_integer(char *buf, SQInteger v) {
+    char tmp[24];
+    size_t n = 0;
+    uint64_t u = v < 0 ? (uint64_t)0 - (uint64_t)v : (uint64_t)v;
+    do { tmp[n++] = (char)('0' + u % 10); u /= 10; } while (u);
+    size_t len = 0;
+    if (v < 0) buf[len++] = '-';
+    while (n) buf[len++] = tmp[--n];
+    buf[len] = '\0';
+    return len;
+}
+
 }  // namespace
 
 SQString *SQVM::PrintObjVal(const SQObjectPtr &o) {
@@ -41,7 +54,7 @@ void SQVM::ToStringRaw(const SQObjectPtr &o, SQObjectPtr &res) {
     char buf[96];
     switch (sqtype(o)) {
     case OT_STRING: res = o; return;
-    case OT_INTEGER: snprintf(buf, sizeof(buf), "%" PRId64, (int64_t)_integer(o)); break;
+    case OT_INTEGER: res = _sharedstate->Str(buf, (SQInteger)format_integer(buf, _integer(o))); return;
     case OT_FLOAT: snprintf(buf, sizeof(buf), "%g", (double)_float(o)); break;
     case OT_BOOL: res = _sharedstate->Str(_integer(o) ? "true" : "false"); return;
     default: {
@@ -85,7 +98,35 @@ bool SQVM::TypeOf(const SQObjectPtr &obj, SQObjectPtr &dest) {
     return true;
 }
 
+// The text a value contributes to a concatenation when no metamethod can be involved
+// (strings, numbers, booleans): false for the others. buf holds at least 64 bytes.
+static bool plain_text(const SQObjectPtr &o, char *buf, const char *&p, SQInteger &len) {
+    switch (sqtype(o)) {
+    case OT_STRING: p = _stringval(o); len = _string(o)->_len; return true;
+    case OT_INTEGER: p = buf; len = (SQInteger)format_integer(buf, _integer(o)); return true;
+    case OT_FLOAT: p = buf; len = snprintf(buf, 64, "%g", (double)_float(o)); return true;
+    case OT_BOOL: p = _integer(o) ? "true" : "false"; len = _integer(o) ? 4 : 5; return true;
+    default: return false;
+    }
+}
+
 bool SQVM::StringCat(const SQObjectPtr &str, const SQObjectPtr &obj, SQObjectPtr &dest) {
+    {
+        // plain operands: the pieces go straight into the result, no string for each of them
+        char b1[64], b2[64];
+        const char *p1, *p2;
+        SQInteger l, r;
+        if (plain_text(str, b1, p1, l) && plain_text(obj, b2, p2, r)) {
+            if (l + r > SQ_MAX_STRING_LEN) sq_throw_oom();
+            if (r == 0 && sqtype(str) == OT_STRING) { dest = str; return true; }
+            if (l == 0 && sqtype(obj) == OT_STRING) { dest = obj; return true; }
+            SQChar *buf = _sharedstate->GetScratchPad(l + r + 1);
+            memcpy(buf, p1, (size_t)l);
+            memcpy(buf + l, p2, (size_t)r);
+            dest = SQString::Create(_sharedstate, buf, l + r);
+            return true;
+        }
+    }
     SQObjectPtr a, b;
     if (!ToString(str, a) || !ToString(obj, b)) return false;
     SQInteger l = _string(a)->_len, r = _string(b)->_len;
