@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "vm/frames.h"
 #include "vm/generator.h"
 #include "vm/vm.h"
 
@@ -93,7 +94,7 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
     SQObjectPtr keep(nclosure);
     SQRunGuard running(this, retval);
     SQInteger nouters = nclosure->_noutervalues;
-    if (!EnterFrame(newbase, newbase + nargs + nouters, false)) return false;
+    if (!EnterFrameInline(newbase, newbase + nargs + nouters, false)) return false;
     ci->_closure = nclosure;
     ci->_target = -1;
     for (SQInteger i = 0; i < nouters; i++) _stack[(size_t)(newbase + nargs + i)] = nclosure->_outervalues[i];
@@ -113,12 +114,12 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
     if (ret == SQ_SUSPEND_FLAG) {
         suspend = true;
     } else if (ret < 0) {
-        LeaveFrame();
+        LeaveFrameInline();
         return false;
     }
     if (ret != 0 && _top > _stackbase) retval = _stack[(size_t)_top - 1];
     else retval.Null();
-    LeaveFrame();
+    LeaveFrameInline();
     return true;
 }
 

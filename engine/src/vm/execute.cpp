@@ -5,17 +5,12 @@
 #include <new>
 #include <stdexcept>
 
+#include "vm/frames.h"
 #include "vm/generator.h"
 #include "vm/vm.h"
 
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(SQ_NO_COMPUTED_GOTO)
 #define SQ_COMPUTED_GOTO 1
-#endif
-
-#if defined(__GNUC__) || defined(__clang__)
-#define SQ_NUMCMP_INLINE __attribute__((always_inline)) inline
-#else
-#define SQ_NUMCMP_INLINE inline
 #endif
 
 namespace {
@@ -49,7 +44,7 @@ inline bool flt_cmp(SQInteger op, SQFloat a, SQFloat b) {
 
 // x cmpop(op) y for two numbers (integers compared as integers, else both as floats): false
 // when either is not a number.
-SQ_NUMCMP_INLINE bool num_cmp(SQInteger op, const SQObject &x, const SQObject &y, bool &r) {
+SQ_FORCEINLINE bool num_cmp(SQInteger op, const SQObject &x, const SQObject &y, bool &r) {
     if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
         r = int_cmp(op, _integer(x), _integer(y));
         return true;
@@ -59,19 +54,6 @@ SQ_NUMCMP_INLINE bool num_cmp(SQInteger op, const SQObject &x, const SQObject &y
         return true;
     }
     return false;
-}
-
-[[gnu::noinline]] void release_value(SQRefCounted *r) { r->Release(); }
-
-// Nulls [p, e), releasing what the slots held.
-SQ_NUMCMP_INLINE void null_range(SQObjectPtr *p, SQObjectPtr *e) {
-    for (; p < e; p++) {
-        SQObjectType t = p->_type;
-        SQRefCounted *r = p->_unVal.pRefCounted;
-        p->_type = OT_NULL;
-        p->_unVal.pUserPointer = nullptr;
-        if (ISREFCOUNTED(t) && --r->_uiRef == 0) release_value(r);
-    }
 }
 
 // "return R[n]" for every register: where a frame resumes after a native in tail position
@@ -86,84 +68,6 @@ const TailReturns s_tailreturns;
 #define s_tailreturn (s_tailreturns.ins)
 
 }  // namespace
-
-// --- frames (here so that the loop can inline them) ----------------------------------------
-
-#if defined(__GNUC__) || defined(__clang__)
-#define SQ_FORCEINLINE __attribute__((always_inline)) inline
-#else
-#define SQ_FORCEINLINE inline
-#endif
-
-SQ_FORCEINLINE bool SQVM::EnterFrameInline(SQInteger newbase, SQInteger newtop, bool tailcall) {
-    if (newtop + 16 > SQ_MAX_STACK_SLOTS + _reserve * 16) {
-        Raise_Error("stack overflow");
-        return false;
-    }
-    if (!tailcall) {
-        SQInteger css = _callsstacksize;
-        if (css >= SQ_MAX_CALL_FRAMES + _reserve) {
-            Raise_Error("stack overflow");
-            return false;
-        }
-        if (css == (SQInteger)_callsstack.size()) {
-            size_t ns = _callsstack.size() * 2;
-            if (ns > (size_t)SQ_MAX_CALL_FRAMES) ns = (size_t)(SQ_MAX_CALL_FRAMES + _reserve);
-            if (ns <= (size_t)css) ns = (size_t)css + 1;
-            _callsstack.resize(ns);
-            UpdateLimits();
-        }
-        CallInfo *c = &_callsstack[(size_t)css];
-        _callsstacksize = css + 1;
-        c->_prevstkbase = (SQInt32)(newbase - _stackbase);
-        c->_prevtop = (SQInt32)(_top - _stackbase);
-        c->_etraps = 0;
-        c->_ncalls = 1;
-        c->_generator = nullptr;
-        c->_flags = 0;
-        c->_target = -1;
-        c->_ip = nullptr;
-        c->_literals = nullptr;
-        ci = c;
-    } else {
-        ci->_ncalls++;
-    }
-    _stackbase = newbase;
-    _top = newtop;
-    if ((size_t)(newtop + 16) > _stack.size()) {
-        size_t ns = _stack.size() * 2;
-        if (ns < (size_t)newtop + 64) ns = (size_t)newtop + 64;
-        if ((SQInteger)ns > SQ_MAX_STACK_SLOTS) ns = (size_t)(SQ_MAX_STACK_SLOTS + _reserve * 16 + 16);
-        if (ns < (size_t)newtop + 16) ns = (size_t)newtop + 16;
-        _stack.resize(ns);
-        UpdateLimits();
-        RelocateOuters();
-    }
-    return true;
-}
-
-SQ_FORCEINLINE void SQVM::LeaveFrameInline() {
-    CallInfo *c = ci;
-    SQInteger last_top = _top;
-    SQInteger last_base = _stackbase;
-    if (c->_etraps) _etraps.resize(_etraps.size() - (size_t)c->_etraps);
-    SQInteger base = last_base - c->_prevstkbase;
-    SQInteger top = base + c->_prevtop;
-    SQInteger css = --_callsstacksize;
-    _stackbase = base;
-    _top = top;
-    ci = css ? c - 1 : nullptr;
-    if (_openouters) CloseOuters(last_base);
-    if (c->_generator) {
-        SQGenerator *g = c->_generator;
-        c->_generator = nullptr;
-        if (--g->_uiRef == 0) g->Release();
-    }
-    // release what the dead frame held, so that weak references see it go
-    SQObjectPtr *stk = _stack.data();
-    null_range(stk + (top > last_base ? top : last_base), stk + last_top);
-    c->_closure.Null();
-}
 
 bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall) {
     return EnterFrameInline(newbase, newtop, tailcall);
@@ -783,7 +687,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                                 SQInteger dirty = _top - base;
                                 if (dirty > framesize) dirty = framesize;
                                 SQObjectPtr *stk = &STK(OP2);
-                                if (n < dirty) null_range(stk + n, stk + dirty);
+                                if (n < dirty) sqframes::null_range(stk + n, stk + dirty);
                                 SAVEIP();
                                 CallInfo *c = _callsstack.data() + css;
                                 c->_prevstkbase = (SQInt32)OP2;
@@ -970,6 +874,21 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             }
                         }
                     }
+                    {
+                        // a method of strings and arrays: from their default delegate
+                        const SQObjectPtr &self = STK(OP2);
+                        if ((sqtype(self) == OT_STRING || sqtype(self) == OT_ARRAY) && sqtype(key) == OT_STRING) {
+                            const SQObjectPtr &dd = sqtype(self) == OT_STRING ? _sharedstate->_string_default_delegate
+                                                                              : _sharedstate->_array_default_delegate;
+                            SQObjectPtr *p = sqtype(dd) == OT_TABLE ? _table(dd)->FindStr(_string(key)) : nullptr;
+                            if (p) {
+                                SQObjectPtr fn(sq_realval(*p));
+                                STK(OP3) = self;
+                                STK(OPA) = std::move(fn);
+                                DISPATCH();
+                            }
+                        }
+                    }
                     SAVEIP();
                     SQObjectPtr self(STK(OP2)), tmp;
                     bool got = sqtype(self) == OT_INSTANCE && _instance(self)->Get(key, tmp);
@@ -999,7 +918,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             if (_openouters) CloseOuters(last_base);
                             // release what the dead frame held, so that weak references see it go
                             SQObjectPtr *stk = _stack.data();
-                            null_range(stk + (top > last_base ? top : last_base), stk + last_top);
+                            sqframes::null_range(stk + (top > last_base ? top : last_base), stk + last_top);
                             c->_closure.Null();
                             stk = _stack.data() + base;
                             if (tgt != -1) stk[tgt] = std::move(res);

@@ -1,0 +1,102 @@
+// Pushing and popping call frames, inline for the interpreter loop and the native calls.
+#pragma once
+
+#include "vm/generator.h"
+#include "vm/vm.h"
+
+#if defined(__GNUC__) || defined(__clang__)
+#define SQ_FORCEINLINE __attribute__((always_inline)) inline
+#else
+#define SQ_FORCEINLINE inline
+#endif
+
+namespace sqframes {
+
+#if defined(__GNUC__) || defined(__clang__)
+[[gnu::noinline]]
+#endif
+inline void release_value(SQRefCounted *r) { r->Release(); }
+
+// Nulls [p, e), releasing what the slots held.
+SQ_FORCEINLINE void null_range(SQObjectPtr *p, SQObjectPtr *e) {
+    for (; p < e; p++) {
+        SQObjectType t = p->_type;
+        SQRefCounted *r = p->_unVal.pRefCounted;
+        p->_type = OT_NULL;
+        p->_unVal.pUserPointer = nullptr;
+        if (ISREFCOUNTED(t) && --r->_uiRef == 0) release_value(r);
+    }
+}
+
+}  // namespace sqframes
+
+SQ_FORCEINLINE bool SQVM::EnterFrameInline(SQInteger newbase, SQInteger newtop, bool tailcall) {
+    if (newtop + 16 > SQ_MAX_STACK_SLOTS + _reserve * 16) {
+        Raise_Error("stack overflow");
+        return false;
+    }
+    if (!tailcall) {
+        SQInteger css = _callsstacksize;
+        if (css >= SQ_MAX_CALL_FRAMES + _reserve) {
+            Raise_Error("stack overflow");
+            return false;
+        }
+        if (css == (SQInteger)_callsstack.size()) {
+            size_t ns = _callsstack.size() * 2;
+            if (ns > (size_t)SQ_MAX_CALL_FRAMES) ns = (size_t)(SQ_MAX_CALL_FRAMES + _reserve);
+            if (ns <= (size_t)css) ns = (size_t)css + 1;
+            _callsstack.resize(ns);
+            UpdateLimits();
+        }
+        CallInfo *c = &_callsstack[(size_t)css];
+        _callsstacksize = css + 1;
+        c->_prevstkbase = (SQInt32)(newbase - _stackbase);
+        c->_prevtop = (SQInt32)(_top - _stackbase);
+        c->_etraps = 0;
+        c->_ncalls = 1;
+        c->_generator = nullptr;
+        c->_flags = 0;
+        c->_target = -1;
+        c->_ip = nullptr;
+        c->_literals = nullptr;
+        ci = c;
+    } else {
+        ci->_ncalls++;
+    }
+    _stackbase = newbase;
+    _top = newtop;
+    if ((size_t)(newtop + 16) > _stack.size()) {
+        size_t ns = _stack.size() * 2;
+        if (ns < (size_t)newtop + 64) ns = (size_t)newtop + 64;
+        if ((SQInteger)ns > SQ_MAX_STACK_SLOTS) ns = (size_t)(SQ_MAX_STACK_SLOTS + _reserve * 16 + 16);
+        if (ns < (size_t)newtop + 16) ns = (size_t)newtop + 16;
+        _stack.resize(ns);
+        UpdateLimits();
+        RelocateOuters();
+    }
+    return true;
+}
+
+SQ_FORCEINLINE void SQVM::LeaveFrameInline() {
+    CallInfo *c = ci;
+    SQInteger last_top = _top;
+    SQInteger last_base = _stackbase;
+    if (c->_etraps) _etraps.resize(_etraps.size() - (size_t)c->_etraps);
+    SQInteger base = last_base - c->_prevstkbase;
+    SQInteger top = base + c->_prevtop;
+    SQInteger css = --_callsstacksize;
+    _stackbase = base;
+    _top = top;
+    ci = css ? c - 1 : nullptr;
+    if (_openouters) CloseOuters(last_base);
+    if (c->_generator) {
+        SQGenerator *g = c->_generator;
+        c->_generator = nullptr;
+        if (--g->_uiRef == 0) g->Release();
+    }
+    // release what the dead frame held, so that weak references see it go
+    SQObjectPtr *stk = _stack.data();
+    sqframes::null_range(stk + (top > last_base ? top : last_base), stk + last_top);
+    c->_closure.Null();
+}
+
