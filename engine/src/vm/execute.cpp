@@ -680,8 +680,9 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             SQFunctionProto *f = cl->_function;
                             SQInteger n = OP3, base = _stackbase + OP2, framesize = f->_stacksize;
                             SQInteger newtop = base + framesize, css = _callsstacksize;
+                            // (a stop request goes the long way: StartCall reports it)
                             if (f->_plainargs == n && !cl->_env && !_debughookon && newtop <= _framelimit &&
-                                css < _callslimit) {
+                                css < _callslimit && !*interrupt) {
                                 // the caller's registers above the arguments; those above its top
                                 // are null already (frames null what they leave behind)
                                 SQInteger dirty = _top - base;
