@@ -1096,9 +1096,114 @@ class Gen:
         body = [self.guarded(l) if l.startswith("P(") else l for l in body]
         return body
 
+    def sec_int_edges(self):
+        """Overflow, division and shifts at the edges of the integer range (either width)."""
+        body = ["local big = 2147483647, small = -2147483647 - 1;",
+                "local huge = big * big, tiny = -huge;"]
+        exprs = ["big + 1", "small - 1", "big * 2", "small * -1", "-small", "small / -2", "small % 7",
+                 "big << 1", "small >> 31", "small >>> 31", "(-1) >>> 1", "(-1) >>> 31", "~big", "~small",
+                 "huge", "huge + huge", "huge * 3", "tiny / 3", "-7 / 2", "-7 % 2", "7 % -2", "-7 % -2",
+                 "(-8) >> 1", "(-8) >>> 28", "1 << 31", "1 << 30", "0x7FFFFFFF + 0x7FFFFFFF", "0xFFFFFFFF",
+                 "-0xFFFFFFFF", "'a' * 'b'", "'z' - 'a'", "(big + 1).tofloat()", "(big * 3).tofloat()",
+                 "big.tofloat().tointeger()", "(small - 1) / 2", "(big * big * big)", "big.tochar().len()",
+                 "(65 + 256).tochar()", "(-1).tochar().len()", "(0x4142).tochar()"]
+        for e in self.r.sample(exprs, self.r.randint(8, 16)):
+            body.append(self.guarded(self.P(e)))
+        body.append(self.P("typeof (big + 1)"))
+        acc = self.name("fx")
+        body += ["local %s = 1;" % acc,
+                 "for (local i = 0; i < %d; i++) %s = %s * %d + i;" % (self.r.randint(5, 40), acc, acc, self.pick([3, 7, 31, -5, 1000003])),
+                 self.P(acc)]
+        return body
+
+    def sec_escapes(self):
+        lits = [r'"tab\there"', r'"nl\nx"', r'"q\"q"', r'"bs\\bs"', r'"\x41\x42\x43"', r'"\x7e"',
+                r'"a\0b"', r'"bell\a|"', r'"\b\f\v|"', r'"\r|"', r"'\n'", r"'\t'", r"'\\'", r"'\''", r"'\x41'",
+                r"'\0'", r'@"raw\n"', r'@"two ""quotes"""', '@"multi\nline"',
+                r'"high\xE9\xFF"', r'"\x00"']
+        body = []
+        for lit in self.r.sample(lits, self.r.randint(4, 10)):
+            body.append(self.guarded("local v = %s; %s %s" % (lit, self.P("typeof v"), self.P("v"))))
+            body.append(self.guarded(self.P("%s.len()" % lit if not lit.startswith("'") else "%s + 0" % lit)))
+        for bad in self.r.sample([r'"\x"', r'"\xGG"', r'"\q"', r"''", r"'ab'", r'"open', r"'\x4142'"], 2):
+            body.append(self.guarded(self.P("compilestring(%s)()" % self.str_lit("return " + bad + ";"))))
+        body.append(self.P('"ABC\\xE9".tolower() + "abc\\xE9".toupper()'))
+        body.append(self.P('"\\xE9" < "a"'))
+        body.append(self.P('["b", "\\xE9", "a", "Z", "\\x80"].sort()' if False else '(function() { local a = ["b", "\\xE9", "a", "Z", "\\x80"]; a.sort(); return a.map(@(s) s[0]); })()'))
+        return body
+
+    def sec_gen_more(self):
+        body = ["local function g1(n) { try { for (local i = 0; i < n; i++) { if (i == %d) throw \"gen\" + i; yield i; } } catch (e) { yield \"caught \" + e; } return n; }" % self.r.randint(0, 4),
+                # g1 catches inside itself: it is driven by resume, since after foreach resumes
+                # such a generator the reference reports caught errors as uncaught.
+                "local d1 = g1(%d); while (d1.getstatus() != \"dead\") print(show(resume d1) + \" \"); print(\"\\n\");" % self.r.randint(0, 6),
+                "local function g2() { yield 1; throw \"out of gen\"; }",
+                "local it = g2();",
+                self.guarded(self.P("resume it")), self.guarded(self.P("resume it")), self.P("it.getstatus()"),
+                "local outerv = %d; local function g3() { while (outerv < %d) { outerv += 2; yield outerv; } }" % (self.r.randint(0, 5), self.r.randint(6, 14)),
+                "foreach (v in g3()) print(v + \",\"); print(\"\\n\");", self.P("outerv"),
+                "local function g4() { yield 0; yield 1; }",
+                "local g4i = g4(); resume g4i;",
+                self.guarded(self.P("resume g4i")), self.guarded(self.P("resume g4i")), self.guarded(self.P("resume g4i")),
+                "local nest = null; nest = function(k) { if (k <= 0) { yield \"leaf\"; return; } foreach (v in nest(k - 1)) yield k + \":\" + v; };",
+                "foreach (v in nest(%d)) print(v + \" \"); print(\"\\n\");" % self.r.randint(0, 4),
+                "local gens = [g1(2), g1(3)]; foreach (g in gens) { while (g.getstatus() != \"dead\") print(show(resume g) + \";\"); } print(\"\\n\");",
+                self.guarded(self.P("(function() { local g = (function() { yield resume g; })(); return 1; })()")),
+                "local th = newthread(function() { local x = 0; while (true) { x += suspend(x); if (x > %d) return \"done\" + x; } });" % self.r.randint(5, 30),
+                self.P("th.call()")]
+        for _ in range(self.r.randint(2, 6)):
+            body.append(self.guarded(self.P("th.wakeup(%d)" % self.r.randint(1, 9))))
+        body.append(self.P("th.getstatus()"))
+        body.append(self.guarded(self.P("newthread(function() { throw \"in thread\"; }).call()")))
+        body.append(self.guarded(self.P("newthread(@(a, b) a * b).call(%d, %d)" % (self.r.randint(0, 9), self.r.randint(0, 9)))))
+        return body
+
+    def sec_class_deep(self):
+        a, b, c = self.name("A"), self.name("B"), self.name("C")
+        body = ["class %s { v = %d; constructor(x) { v = x; } function name() { return \"%s\"; } function val() { return v; }" % (a, self.r.randint(0, 9), a),
+                "  function _add(o) { return ::%s(v + o.v); } function _cmp(o) { return v <=> o.v; } function _tostring() { return name() + \"(\" + v + \")\"; }" % a,
+                "  static function make(n) { return ::%s(n); } }" % a,
+                "class %s extends %s { function name() { return \"%s/\" + base.name(); } function val() { return base.val() * 2; } }" % (b, a, b),
+                "class %s extends %s { w = %d; constructor(x, y) { base.constructor(x); w = y; } function name() { return \"%s/\" + base.name(); }" % (c, b, self.r.randint(0, 9), c),
+                "  function val() { return base.val() + w; } function _get(k) { return \"?\" + k; } }",
+                "local objs = [%s(%d), %s(%d), %s(%d, %d), %s(%d, %d)];" % (a, self.r.randint(-5, 9), b, self.r.randint(-5, 9), c,
+                                                                     self.r.randint(-5, 9), self.r.randint(0, 9), c, self.r.randint(-5, 9), self.r.randint(0, 9)),
+                'foreach (o in objs) print(o.name() + "=" + o.val() + " " + o + "; "); print("\\n");',
+                self.guarded(self.P("\"\" + (objs[0] + objs[2])")),
+                self.guarded(self.P("\"\" + (objs[2] + objs[1])")),
+                self.guarded("objs.sort(); %s" % self.P("objs.map(@(o) o.v)")),
+                self.guarded("objs.sort(@(x, y) y.val() <=> x.val()); %s" % self.P("objs.map(@(o) o.name())")),
+                self.P("[objs[2] instanceof %s, objs[2] instanceof %s, objs[1] instanceof %s]" % (a, b, c)),
+                self.guarded(self.P("objs[3].missing")),
+                self.guarded(self.P("\"\" + %s.make(%d)" % (c, self.r.randint(0, 9)))),
+                self.P("%s.getbase().getbase() == %s" % (c, a)),
+                self.guarded(self.P("%s(1, 2).val.call(%s(5))" % (c, a))),
+                self.guarded(self.P("(@() this.v).call(objs[0])")),
+                self.guarded(self.P("[(clone objs[2]).val(), objs[2].val()]"))]
+        return body
+
+    def sec_closure_more(self):
+        body = ["local fs = [];",
+                "foreach (i, v in [%s]) { local w = v * 2; fs.append(@() i + w + v); }" % ", ".join(str(self.r.randint(0, 9)) for _ in range(self.r.randint(1, 4))),
+                self.P("fs.map(@(f) f())"),
+                "local sh = 0; local incs = []; for (local i = 0; i < 3; i++) incs.append(function() { sh += i; return sh; });",
+                self.P("incs.map(@(f) f())"), self.P("sh"),
+                "local function mk() { local a = %d; local get = @() a; local set = function(v) { a = v; }; return [get, set]; }" % self.r.randint(0, 9),
+                "local p = mk(); local q = mk(); p[1](%d);" % self.r.randint(10, 20),
+                self.P("[p[0](), q[0]()]"),
+                "local function l3() { local x = 1; return function() { local y = x + 1; return function() { x++; return x + y; }; }; }",
+                "local f3 = l3()(); f3();", self.P("f3()"),
+                "local env = {k = %d}; local bound = (function() { return k; }).bindenv(env); env.k = %d;" % (self.r.randint(0, 9), self.r.randint(10, 20)),
+                self.P("bound()"),
+                self.guarded(self.P("(function(...) { return vargv.len() + (vargv.len() > 0 ? vargv[0] : 0); })(%s)" % ", ".join(str(self.r.randint(0, 9)) for _ in range(self.r.randint(0, 4))))),
+                self.guarded(self.P("(function(a, ...) { return [a, vargv]; }).acall([null, %d, %d, %d])" % tuple(self.r.randint(0, 9) for _ in range(3)))),
+                self.P("(function() { return callee() == callee(); })()")]
+        return body
+
     SECTIONS = ["ints", "floats", "strings", "tables", "table_orders", "arrays", "sort_records", "control",
                 "closures", "generators", "errors", "classes", "delegates", "misc", "floatfmt", "compile",
-                "native_args", "mutate_iter", "bigtables", "lambdas", "weak", "class_more"]
+                "native_args", "mutate_iter", "bigtables", "lambdas", "weak", "class_more", "int_edges",
+                "escapes", "gen_more", "class_deep", "closure_more"]
 
     def program(self):
         units = ["::SORTED_SHOW <- %s;" % ("false" if self.has("order") else "true"),
@@ -1126,7 +1231,14 @@ class Gen:
         """An error nobody catches: the report shows the call stack and every frame's locals."""
         inner, outer = self.name("fail"), self.name("caller")
         cause = self.pick(['throw "final " + c;', "throw c;", "return c.nope;", "return s - c;",
-                           "return [1][c];", "return null();", 'throw {k = c};'])
+                           "return [1][c];", "return null();", 'throw {k = c};',
+                           "return [3, 1, 2].sort(function(x, y) { throw \"in sort\" + x; });",
+                           "return [1, 2].map(@(v) v.nope);", "return (@(v) v + s)(null);",
+                           "local g = (function() { yield 1; throw \"gen \" + c; })(); resume g; resume g;",
+                           "return newthread(function(q) { return q.nope; }).call(c);",
+                           "local o = {}; o.setdelegate({ _get = function(k) { throw \"dg \" + k; } }); return o.zz;",
+                           "return compilestring(\"return 1 +\")();", "return array(c).insert(c + 5, 1);",
+                           "return getstackinfos(1).func + c;", "assert(c == 0); return 0;"])
         tail = self.pick(["return %s(t, 2) + 1;", "local r = %s(t, 2); return r;", "return %s(t, 2);"])
         return "\n".join([
             "function %s(a, b) { local c = a * b; local s = %s; local f = 1.5; local arr = [1]; %s }" % (

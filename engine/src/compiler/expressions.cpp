@@ -605,6 +605,8 @@ void SQCompiler::IncDec(SQExp &e, bool dec, bool postfix) {
 }
 
 void SQCompiler::PostfixExpr(SQExp &e) {
+    bool classname = _classname;  // only this level: subexpressions are ordinary
+    _classname = false;
     PrimaryExpr(e);
     for (;;) {
         switch (Tok()) {
@@ -651,6 +653,12 @@ void SQCompiler::PostfixExpr(SQExp &e) {
             if (_lex._newlinebefore) return;
             bool dec = Tok() == TK_MINUSMINUS;
             Lex();
+            if (classname) {
+                // In a class name a slot takes no postfix step; a local stays a local, which
+                // no class name may be (the class statement refuses it).
+                if (e.k == EXP_LOCAL || e.k == EXP_OUTER) return;
+                Error("can't '++' or '--' an expression");
+            }
             IncDec(e, dec, true);
             return;
         }
