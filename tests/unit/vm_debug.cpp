@@ -21,7 +21,8 @@ TEST_F(VmDebug, NativeHookSeesCallsLinesAndReturns) {
         "}\n"
         "f(1);");
     sq_setnativedebughook(v_, nullptr);
-    EXPECT_NE(g_events.find("c2:f l2:f l3:f r3:f r5:main"), std::string::npos) << g_events;
+    // the end of main is a line event of its own, also on the line of the last statement
+    EXPECT_NE(g_events.find("c2:f l2:f l3:f r3:f l5:main r5:main"), std::string::npos) << g_events;
     // no events once the hook is removed
     g_events.clear();
     run("local a = 1;");

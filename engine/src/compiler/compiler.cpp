@@ -57,6 +57,7 @@ SQObjectPtr SQCompiler::Compile() {
     fs._currentline = _lex._tokenline;
     Statements(TK_EOF);
     fs._currentline = _lex._tokenline;  // the implicit return sits at the end of the text
+    if (_ss->_debuginfo) MarkLine();
     fs.Emit(OP_RETURN, NOREG);
     // No tail calls at the top level of a chunk: its frame stays in error reports.
     for (SQInstruction &i : fs._code)

@@ -96,6 +96,7 @@ struct SQFuncState {
     SQInteger _lasttarget = -1;
     SQInteger _currentline = 0;   // line given to emitted instructions
     SQInteger _lastline = -1;
+    SQInteger _linemark = -1;     // line of the last LINE instruction (debug information)
     bool _generator = false;
     bool _varparams = false;
     SQInteger _bodyline = 0;  // line where the body begins (its brace)

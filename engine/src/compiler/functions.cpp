@@ -66,6 +66,7 @@ void SQCompiler::FunctionLiteral(SQExp &e, const SQObjectPtr &name, bool lambda)
         Statement();
     }
     _fs->_currentline = _lastline;
+    if (_ss->_debuginfo && !lambda) MarkLine();  // the end of the body is a line of its own
     _fs->Emit(OP_RETURN, NOREG);
     if (_fs->_generator) {
         for (SQInstruction &i : _fs->_code)

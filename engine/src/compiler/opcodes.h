@@ -163,7 +163,10 @@ enum SQCmpOp { CMP_G = 0, CMP_GE, CMP_L, CMP_LE, CMP_3W };
     X(JEQK) X(JNEK)                                                                          \
     /* R[A] = R[arg2][K[arg1]] (arg3 GET flags), then R[A+1] = R[0]: a function and the      \
        'this' it is called with (a call of a global function, f(...)) */                      \
-    X(GETKTHIS)
+    X(GETKTHIS)                                                                              \
+    /* debug hook line event for line arg1: starts the statements of a new line in code      \
+       compiled with debug information */                                                    \
+    X(LINE)
 
 enum SQOpcode : unsigned char {
 #define SQ_OP_ENUM(name) OP_##name,

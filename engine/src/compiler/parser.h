@@ -54,6 +54,8 @@ private:
     // --- statements (statements.cpp) ---------------------------------------------------------
     void Statements(SQInteger terminator);
     void Statement();
+    void MarkLine();
+    void PinLineMark();
     void BlockStatement();
     void ScopedStatement();
     void LocalStatement();

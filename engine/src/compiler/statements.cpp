@@ -30,6 +30,7 @@ void SQCompiler::Statement() {
     DepthGuard g(this);
     // Code takes the line where its statement begins, however many lines the statement spans.
     _fs->_currentline = _lex._tokenline;
+    if (_ss->_debuginfo && _fs->_currentline != _fs->_linemark) MarkLine();
     switch (Tok()) {
     case ';': break;
     case '{': BlockStatement(); break;
@@ -53,6 +54,28 @@ void SQCompiler::Statement() {
     default: ExpressionStatement(); break;
     }
     _fs->_freereg = _fs->_nactive;
+}
+
+// With debug information a statement on a new line starts with a LINE instruction for the
+// debug hook. Statements that have emitted nothing yet share one: the last line wins.
+void SQCompiler::MarkLine() {
+    const SQInteger line = _fs->_currentline;
+    _fs->_linemark = line;
+    if (!_fs->_code.empty() && _fs->_code.back().op == OP_LINE && _fs->_lasttarget < (SQInteger)_fs->_code.size()) {
+        _fs->_code.back()._arg1 = (SQInt32)line;
+        if (!_fs->_lineinfos.empty() && _fs->_lineinfos.back()._op == (SQInteger)_fs->_code.size() - 1) {
+            _fs->_lineinfos.back()._line = line;
+            _fs->_lastline = line;
+        }
+        return;
+    }
+    _fs->Emit(OP_LINE, 0, line);
+}
+
+// A condition that folded to a constant leaves no code, where the reference evaluates it: the
+// statements that follow get LINE instructions of their own.
+void SQCompiler::PinLineMark() {
+    if (_ss->_debuginfo) _fs->MarkTarget();
 }
 
 void SQCompiler::BlockStatement() {
@@ -125,6 +148,7 @@ void SQCompiler::IfStatement() {
     CommaExpr(c);
     Expect(')');
     size_t jf = CondJump(c);
+    PinLineMark();
     // The branches open no scope: a local declared as a branch (if (c) local a = 1) lives on
     // after the if. On a path that skips its declaration it is null.
     const SQInteger base = _fs->_nactive;
@@ -172,6 +196,7 @@ void SQCompiler::WhileStatement() {
     CommaExpr(c);
     Expect(')');
     size_t jf = CondJump(c);
+    PinLineMark();
     SQBreakable brk{true, _fs->_traps, _fs->_nactive, {}, {}};
     LoopBody(brk);
     _fs->JumpBack(top);

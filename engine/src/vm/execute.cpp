@@ -145,18 +145,6 @@ bool SQVM::MakeGenerator(SQClosure *closure, SQInteger nargs, SQInteger stackbas
     return true;
 }
 
-// Reports a line event when the instruction starts a new line of the running function.
-static void LineHook(SQVM *v, const SQInstruction *inst) {
-    SQVM::CallInfo *c = v->ci;
-    if (v->_inhook || sqtype(c->_closure) != OT_CLOSURE) return;
-    SQFunctionProto *f = _closure(c->_closure)->_function;
-    if (!f->_debuginfo) return;
-    SQInteger line = f->GetLine(inst);
-    if (line == c->_lastline) return;
-    c->_lastline = (SQInt32)line;
-    v->CallDebugHook('l', line);
-}
-
 // Unwinds after an error: to the innermost trap of the frames run by this Execute, running the
 // error handler first when nothing there catches it. False when the error leaves the Execute.
 // While an interruption is pending no trap catches.
@@ -332,7 +320,6 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     Raise_Error("instruction budget exceeded");
                     goto exception;
                 }
-                if (_debughookon) LineHook(this, inst);
                 R = _stack.data() + _stackbase;
                 labels = HookedDispatch() ? s_hooklabels : s_labels;
                 goto *s_labels[inst->op];
@@ -343,7 +330,6 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         Raise_Error("instruction budget exceeded");
                         goto exception;
                     }
-                    if (_debughookon) LineHook(this, ci->_ip);
                     R = _stack.data() + _stackbase;
                     CHECK_INST(ci->_ip);
                     inst = ci->_ip++;
@@ -1147,6 +1133,14 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 }
                 OPCODE(CLOSE) {
                     if (_openouters) CloseOuters(_stackbase + OPA);
+                    DISPATCH();
+                }
+                OPCODE(LINE) {
+                    if (_debughookon) {
+                        SAVEIP();
+                        CallDebugHook('l', OP1);
+                        DISPATCH_R();
+                    }
                     DISPATCH();
                 }
                 OPCODE(GETBASE) {
