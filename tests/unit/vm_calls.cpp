@@ -116,6 +116,25 @@ TEST_F(VmCalls, InstructionBudgetEndsEndlessLoops) {
     EXPECT_EQ(run("local n = 0; for (local i = 0; i < 200000; i++) n++; print(n);"), "200000");
 }
 
+// Loops of few instructions that do ever more work, or that hand the work to new threads,
+// still end soon: the budget is shared by the threads and charged for the work natives and
+// allocations do.
+TEST_F(VmCalls, InstructionBudgetBoundsWorkBesidesInstructions) {
+    const char *const loops[] = {
+        "turns <- 0; local s = \"\"; while (true) { s += \"abcdefgh\"; turns++; }",
+        "turns <- 0; local a = array(20000, 1); while (true) { a.sort(); a.reverse(); turns++; }",
+        "turns <- 0; local a = []; while (true) { a.resize(a.len() + 1000); turns++; }",
+        "turns <- 0; while (true) { try { newthread(function() { while (true) {} }).call(); } catch (e) {} turns++; }",
+    };
+    for (const char *loop : loops) {
+        sq_setinstructionbudget(v_, 200000);
+        EXPECT_EQ(run(loop), "error: instruction budget exceeded") << loop;
+        sq_setinstructionbudget(v_, 0);
+        std::string turns = run("print(turns);");
+        EXPECT_LT(std::stoi(turns), 3000) << loop;
+    }
+}
+
 TEST_F(VmCalls, ArgumentCountAndDefaults) {
     EXPECT_EQ(run("function f(a, b = 2, c = 3) { return a + b + c; }\n"
                   "print(f(1) + \" \" + f(1, 10) + \" \" + f(1, 10, 100));\n"

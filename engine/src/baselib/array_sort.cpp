@@ -69,6 +69,11 @@ bool sift_down(Comparer &c, SQArray *arr, SQInteger n, SQInteger root, SQInteger
 }  // namespace
 
 SQInteger sqb_array_sort(HSQUIRRELVM v) {
+    {
+        SQInteger n = _array(stack_get(v, 1))->Size(), work = n;
+        for (SQInteger k = n; k > 1; k >>= 1) work += n;  // n log n comparisons at most
+        sqb_charge(v, work);
+    }
     SQObjectPtr self(stack_get(v, 1));
     Comparer c{v, SQObjectPtr(), v->_roottable};
     if (sq_gettop(v) > 1) c.func = stack_get(v, 2);

@@ -15,6 +15,9 @@ inline SQInteger sqb_return(HSQUIRRELVM v, const SQObjectPtr &o) {
 
 inline SQSharedState *sqb_ss(HSQUIRRELVM v) { return v->_sharedstate; }
 
+// Charges work that runs no instructions to the instruction budget, if one is set.
+inline void sqb_charge(HSQUIRRELVM v, SQInteger work) { v->_sharedstate->Charge(work); }
+
 // Integer value of a number argument (floats truncate toward zero, saturating).
 SQInteger sqb_float_to_int(SQFloat f);
 inline SQInteger sqb_toint(const SQObject &o) {

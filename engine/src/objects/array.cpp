@@ -7,6 +7,7 @@ static inline void CheckSize(SQInteger n) {
 
 SQArray *SQArray::Create(SQSharedState *ss, SQInteger nsize) {
     CheckSize(nsize);
+    ss->Charge(nsize);
     SQArray *a = new SQArray();
     try { a->_values.resize((size_t)nsize); } catch (...) { delete a; throw; }
     a->AddToChain(ss);
@@ -34,6 +35,7 @@ void SQArray::Append(const SQObjectPtr &o) {
 void SQArray::Extend(const SQArray *a) {
     SQInteger n = a->Size();
     CheckSize(Size() + n);
+    _sharedstate->Charge(n);
     if (a == this) {
         _values.reserve(_values.size() * 2);
         for (SQInteger i = 0; i < n; i++) _values.push_back(_values[(size_t)i]);
@@ -45,18 +47,21 @@ void SQArray::Extend(const SQArray *a) {
 bool SQArray::Insert(SQInteger idx, const SQObjectPtr &val) {
     if (idx < 0 || idx > Size()) return false;
     if (Size() >= SQ_MAX_ARRAY_SIZE) sq_throw_oom();
+    _sharedstate->Charge(Size() - idx);
     _values.insert(_values.begin() + idx, val);
     return true;
 }
 
 bool SQArray::Remove(SQInteger idx) {
     if (idx < 0 || idx >= Size()) return false;
+    _sharedstate->Charge(Size() - idx);
     _values.erase(_values.begin() + idx);
     return true;
 }
 
 void SQArray::Resize(SQInteger size, const SQObjectPtr &fill) {
     CheckSize(size);
+    _sharedstate->Charge(size > Size() ? size - Size() : Size() - size);
     if (size < Size()) {
         // Released values may run hooks: shrink first, release afterwards.
         std::vector<SQObjectPtr> tail(std::make_move_iterator(_values.begin() + size),
@@ -85,6 +90,7 @@ SQInteger SQArray::Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObject
 
 SQArray *SQArray::Clone() {
     SQArray *a = Create(_sharedstate, 0);
+    _sharedstate->Charge(Size());
     try { a->_values = _values; } catch (...) { a->Release(); throw; }
     return a;
 }

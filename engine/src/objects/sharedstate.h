@@ -48,6 +48,15 @@ struct SQSharedState {
     SQInteger _nrunning = 0;         // script runs and native calls in progress, on every VM
     SQInteger _nerrorhandlers = 0;   // error handlers running (they may go deeper to report)
 
+    // The instruction budget (sq_setinstructionbudget), shared by every VM of the state. Work
+    // that is not instructions is charged to it too: bytes of new strings, elements of arrays
+    // made, grown or moved, table slots, elements a native walks through.
+    bool _budgeton = false;
+    SQInteger _budget = 0;
+    void Charge(SQInteger work) {
+        if (_budgeton) _budget -= work;
+    }
+
     // Scratch buffer for natives and for formatting (grows, never shrinks).
     SQChar *GetScratchPad(SQInteger size);
 

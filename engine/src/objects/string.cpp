@@ -118,6 +118,7 @@ void SQStringTable::Resize(SQUnsignedInteger size) {
 SQString *SQStringTable::Add(SQSharedState *ss, const SQChar *s, SQInteger len) {
     if (len < 0) len = (SQInteger)std::strlen(s);
     if (len > SQ_MAX_STRING_LEN) sq_throw_oom();
+    ss->Charge(len >> 4);
     SQUnsignedInteger slot = InternHash(s, (size_t)len) & (_numofslots - 1);
     for (SQString *p = _strings[slot]; p; p = p->_next)
         if (p->_len == len && std::memcmp(p->_val, s, (size_t)len) == 0) return p;

@@ -326,6 +326,7 @@ void Rehash(SQTable *t, bool force) {
     else if (force) newsize = oldsize;
     else return;
     if (newsize > kMaxNodes) sq_throw_oom();
+    if (t->_sharedstate) t->_sharedstate->Charge(newsize);
     Node *nodes = AllocNodes(newsize);
     Node *old = t->_nodes;
     bool indexed = t->_index != nullptr, nested = t->_rehashing;
@@ -372,6 +373,7 @@ bool SQDelegable::GetMetaMethod(SQVM *, SQMetaMethod mm, SQObjectPtr &res) {
 SQTable *SQTable::Create(SQSharedState *ss, SQInteger ninitialsize) {
     if (ninitialsize < 0 || ninitialsize > kMaxNodes) sq_throw_oom();
     SQInteger n = PowerOfTwoAtLeast(ninitialsize);
+    ss->Charge(n);
     Node *nodes = AllocNodes(n);
     SQTable *t;
     try { t = new SQTable(); } catch (...) { delete[] nodes; throw; }

@@ -267,7 +267,8 @@ void sq_resetinterrupt(HSQUIRRELVM v) { v->_sharedstate->_interrupt = 0; }
 void sq_setinstructionbudget(HSQUIRRELVM v, SQInteger budget) {
     v->_budgeton = budget > 0;
     v->UpdateHooked();
-    v->_budget = budget > 0 ? budget : 0;
+    v->_sharedstate->_budgeton = budget > 0;
+    v->_sharedstate->_budget = budget > 0 ? budget : 0;
 }
 
 SQRESULT sq_writeclosure(HSQUIRRELVM vm, SQWRITEFUNC, SQUserPointer) try {

@@ -315,8 +315,8 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 goto *labels[inst->op];
             L_hook:
                 SAVEIP();
-                if (_budgeton && --_budget < 0) {
-                    _budget = 0;
+                if (_budgeton && --_sharedstate->_budget < 0) {
+                    _sharedstate->_budget = 0;
                     Raise_Error("instruction budget exceeded");
                     goto exception;
                 }
@@ -325,8 +325,8 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 goto *s_labels[inst->op];
 #else
                 for (;;) {
-                    if (_budgeton && --_budget < 0) {
-                        _budget = 0;
+                    if (_budgeton && --_sharedstate->_budget < 0) {
+                        _sharedstate->_budget = 0;
                         Raise_Error("instruction budget exceeded");
                         goto exception;
                     }

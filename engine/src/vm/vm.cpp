@@ -30,7 +30,6 @@ bool SQVM::Init(SQVM *friendvm, SQInteger stacksize) {
         _debughook_native = friendvm->_debughook_native;
         _debughookon = friendvm->_debughookon;
         _budgeton = friendvm->_budgeton;
-        _budget = friendvm->_budget;
         UpdateHooked();
     } else {
         _roottable = SQTable::Create(_sharedstate, 0);

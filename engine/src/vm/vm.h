@@ -222,8 +222,7 @@ struct SQVM final : SQCollectable {
     bool _debughookon = false;  // a hook is set
     bool _inhook = false;       // the hook is running (no events from inside it)
     SQInteger _reserve = 0;     // extra frames allowed while the error handler reports an overflow
-    bool _budgeton = false;     // instructions are counted against _budget
-    SQInteger _budget = 0;
+    bool _budgeton = false;     // instructions are counted against the state's budget
     // A stop was requested with sq_interrupt: jumps and calls fail, traps do not catch.
     bool Interrupted() const { return _sharedstate->_interrupt != 0; }
     // Instructions run through the slow dispatch (debug hook or budget set); UpdateHooked
