@@ -1,34 +1,66 @@
-// libFuzzer entry: compiles each input as a script in a VM set up like the programs' host and,
-// when the engine can bound a run by an instruction budget, runs it too.
+// libFuzzer entry: runs each input in a VM set up like the programs' host, bounded by an
+// instruction budget (which also counts the work of natives and allocations, so that no input
+// runs for long). corvane_fuzz takes the input as a script, so mutations of real scripts reach
+// the compiler; corvane_fuzz_programs turns the input into a program of the grammar in
+// program_generator.cpp, so that nearly every input reaches the interpreter.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "squirrel.h"
 #include "sqstdaux.h"
+
+#ifdef CORVANE_FUZZ_PROGRAMS
+#include "program_generator.h"
+#endif
 
 namespace {
 
 void printNowhere(HSQUIRRELVM, const SQChar *, ...) {}
 
-}  // namespace
+// Enough for real work, small enough that an endless loop ends quickly (a sanitized,
+// instrumented interpreter runs a few million instructions a second).
+constexpr SQInteger kBudget = 30000;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+// With CORVANE_FUZZ_STATS set, the share of inputs that compiled is printed at exit.
+size_t g_inputs = 0, g_compiled = 0;
+void PrintStats() {
+    std::fprintf(stderr, "corvane_fuzz stats: %zu inputs, %zu compiled\n", g_inputs, g_compiled);
+}
+struct StatsAtExit {
+    StatsAtExit() {
+        if (std::getenv("CORVANE_FUZZ_STATS")) std::atexit(PrintStats);
+    }
+} g_stats_at_exit;
+
+void RunScript(const SQChar *src, SQInteger len) {
     HSQUIRRELVM vm = sq_open(1024);
-    if (!vm) return 0;
+    if (!vm) return;
     sqstd_seterrorhandlers(vm);
     sq_setprintfunc(vm, printNowhere, printNowhere);
     sq_pushroottable(vm);
     const SQInteger top = sq_gettop(vm);
-    if (SQ_SUCCEEDED(sq_compilebuffer(vm, reinterpret_cast<const SQChar *>(data), SQInteger(size), "fuzz",
-                                      SQTrue))) {
-#ifdef CORVANE_FUZZ_RUN_SCRIPTS
-        // Enough for real work, small enough that an endless loop ends quickly.
-        sq_setinstructionbudget(vm, 2000000);
+    g_inputs++;
+    if (SQ_SUCCEEDED(sq_compilebuffer(vm, src, len, "fuzz", SQTrue))) {
+        g_compiled++;
+        sq_setinstructionbudget(vm, kBudget);
         sq_pushroottable(vm);
         sq_call(vm, 1, SQFalse, SQTrue);
-#endif
     }
     sq_settop(vm, top);
     sq_close(vm);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+#ifdef CORVANE_FUZZ_PROGRAMS
+    const std::string program = GenerateProgram(data, size);
+    RunScript(program.data(), (SQInteger)program.size());
+#else
+    RunScript(reinterpret_cast<const SQChar *>(data), SQInteger(size));
+#endif
     return 0;
 }

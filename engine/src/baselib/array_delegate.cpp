@@ -64,7 +64,7 @@ SQInteger array_resize(HSQUIRRELVM v) {
     SQInteger size = sqb_toint(stack_get(v, 2));
     if (size < 0) return sq_throwerror(v, "negative size");
     if (size > SQ_MAX_ARRAY_SIZE) return sq_throwerror(v, "out of memory");
-    sqb_charge(v, size > a->Size() ? size - a->Size() : a->Size() - size);
+    if (!sqb_charge(v, size > a->Size() ? size - a->Size() : a->Size() - size)) return SQ_ERROR;
     SQObjectPtr fill;
     if (sq_gettop(v) > 2) fill = stack_get(v, 3);
     try {
@@ -77,13 +77,13 @@ SQInteger array_resize(HSQUIRRELVM v) {
 }
 
 SQInteger array_reverse(HSQUIRRELVM v) {
-    sqb_charge(v, self_array(v)->Size());  // walks the array: work the budget sees
+    if (!sqb_charge(v, self_array(v)->Size())) return SQ_ERROR;  // walks the array: work the budget sees
     std::reverse(self_array(v)->_values.begin(), self_array(v)->_values.end());
     return 0;
 }
 
 SQInteger array_slice(HSQUIRRELVM v) {
-    sqb_charge(v, self_array(v)->Size());  // walks the array: work the budget sees
+    if (!sqb_charge(v, self_array(v)->Size())) return SQ_ERROR;  // walks the array: work the budget sees
     SQArray *a = self_array(v);
     SQInteger len = a->Size();
     SQInteger start, end;
@@ -96,7 +96,7 @@ SQInteger array_slice(HSQUIRRELVM v) {
 // The callbacks below may change the array they walk: every step re-checks the length.
 
 SQInteger array_map(HSQUIRRELVM v) {
-    sqb_charge(v, self_array(v)->Size());  // walks the array: work the budget sees
+    if (!sqb_charge(v, self_array(v)->Size())) return SQ_ERROR;  // walks the array: work the budget sees
     SQObjectPtr self(stack_get(v, 1)), func(stack_get(v, 2));
     SQInteger n = _array(self)->Size();
     SQObjectPtr res(SQArray::Create(sqb_ss(v), 0));
@@ -110,7 +110,7 @@ SQInteger array_map(HSQUIRRELVM v) {
 }
 
 SQInteger array_apply(HSQUIRRELVM v) {
-    sqb_charge(v, self_array(v)->Size());  // walks the array: work the budget sees
+    if (!sqb_charge(v, self_array(v)->Size())) return SQ_ERROR;  // walks the array: work the budget sees
     SQObjectPtr self(stack_get(v, 1)), func(stack_get(v, 2));
     for (SQInteger i = 0; i < _array(self)->Size(); i++) {
         SQObjectPtr arg(sq_realval(_array(self)->_values[(size_t)i])), out;
@@ -121,7 +121,7 @@ SQInteger array_apply(HSQUIRRELVM v) {
 }
 
 SQInteger array_reduce(HSQUIRRELVM v) {
-    sqb_charge(v, self_array(v)->Size());  // walks the array: work the budget sees
+    if (!sqb_charge(v, self_array(v)->Size())) return SQ_ERROR;  // walks the array: work the budget sees
     SQObjectPtr self(stack_get(v, 1)), func(stack_get(v, 2));
     if (_array(self)->Size() == 0) return 0;
     SQObjectPtr args[2];
@@ -136,7 +136,7 @@ SQInteger array_reduce(HSQUIRRELVM v) {
 }
 
 SQInteger array_filter(HSQUIRRELVM v) {
-    sqb_charge(v, self_array(v)->Size());  // walks the array: work the budget sees
+    if (!sqb_charge(v, self_array(v)->Size())) return SQ_ERROR;  // walks the array: work the budget sees
     SQObjectPtr self(stack_get(v, 1)), func(stack_get(v, 2));
     SQObjectPtr res(SQArray::Create(sqb_ss(v), 0));
     for (SQInteger i = 0; i < _array(self)->Size(); i++) {
@@ -149,7 +149,7 @@ SQInteger array_filter(HSQUIRRELVM v) {
 }
 
 SQInteger array_find(HSQUIRRELVM v) {
-    sqb_charge(v, self_array(v)->Size());  // walks the array: work the budget sees
+    if (!sqb_charge(v, self_array(v)->Size())) return SQ_ERROR;  // walks the array: work the budget sees
     SQObjectPtr self(stack_get(v, 1)), needle(stack_get(v, 2));
     for (SQInteger i = 0; i < _array(self)->Size(); i++) {
         SQObjectPtr item(sq_realval(_array(self)->_values[(size_t)i]));

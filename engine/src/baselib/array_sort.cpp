@@ -72,7 +72,7 @@ SQInteger sqb_array_sort(HSQUIRRELVM v) {
     {
         SQInteger n = _array(stack_get(v, 1))->Size(), work = n;
         for (SQInteger k = n; k > 1; k >>= 1) work += n;  // n log n comparisons at most
-        sqb_charge(v, work);
+        if (!sqb_charge(v, work)) return SQ_ERROR;
     }
     SQObjectPtr self(stack_get(v, 1));
     Comparer c{v, SQObjectPtr(), v->_roottable};

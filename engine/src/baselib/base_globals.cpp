@@ -24,7 +24,7 @@ SQInteger base_array(HSQUIRRELVM v) {
     SQObjectPtr fill;
     if (sq_gettop(v) > 2) fill = stack_get(v, 3);
     SQObjectPtr arr;
-    sqb_charge(v, size);
+    if (!sqb_charge(v, size)) return SQ_ERROR;
     try {
         arr = SQObjectPtr(SQArray::Create(sqb_ss(v), 0));
         _array(arr)->_values.assign((size_t)size, fill);

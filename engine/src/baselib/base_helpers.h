@@ -15,8 +15,17 @@ inline SQInteger sqb_return(HSQUIRRELVM v, const SQObjectPtr &o) {
 
 inline SQSharedState *sqb_ss(HSQUIRRELVM v) { return v->_sharedstate; }
 
-// Charges work that runs no instructions to the instruction budget, if one is set.
-inline void sqb_charge(HSQUIRRELVM v, SQInteger work) { v->_sharedstate->Charge(work); }
+// Charges work that runs no instructions to the instruction budget, if one is set; false
+// (error raised) when that exhausts it, so that the native stops before doing the work.
+inline bool sqb_charge(HSQUIRRELVM v, SQInteger work) {
+    SQSharedState *ss = v->_sharedstate;
+    if (!ss->_budgeton) return true;
+    ss->Charge(work);
+    if (ss->_budget >= 0) return true;
+    ss->_budget = 0;
+    v->Raise_Error("instruction budget exceeded");
+    return false;
+}
 
 // Integer value of a number argument (floats truncate toward zero, saturating).
 SQInteger sqb_float_to_int(SQFloat f);

@@ -31,7 +31,7 @@ SQInteger string_slice(HSQUIRRELVM v) {
 }
 
 SQInteger string_find(HSQUIRRELVM v) {
-    sqb_charge(v, _string(stack_get(v, 1))->_len >> 4);  // a scan: work the budget sees
+    if (!sqb_charge(v, _string(stack_get(v, 1))->_len >> 4)) return SQ_ERROR;  // a scan: work the budget sees
     const SQObjectPtr &self = stack_get(v, 1);
     const SQObjectPtr &sub = stack_get(v, 2);
     SQInteger len = _string(self)->_len;
