@@ -20,7 +20,7 @@ import sys
 
 # Kinds of observation that can be left out: "order" and "sortties" (see above), and constructs
 # where corvane is known to differ while the fix is under way (README.md lists them).
-FEATURES = ("order", "sortties", "slicerange", "newslot", "strnum", "tailreturn")
+FEATURES = ("order", "sortties", "slicerange", "newslot", "strnum", "tailreturn", "gccount")
 
 WORDS = ["alpha", "beta", "Gamma", "delta", "x", "", "hello world", "a,b,c", "123", "-45",
          "3.5", "0x1F", "  pad  ", "zeta", "Omega", "42abc", "e", "mixedCASE", "1e3", "tab\tbed"]
@@ -922,7 +922,10 @@ class Gen:
                 "class C { constructor } ", "class D { function } ", "class E { x = } ", "local z = 1 = 2;",
                 "return (1;", "return [1;", "return {a = 1;", "return a[;", "local x = y ? ;",
                 "local x = 1 ? 2;", "local x = 1 ? 2 : ;", "function f() { return } f();", "base = 1;",
-                "base.x = 1;", "delete base.x;", "base <- 1;"]
+                "base.x = 1;", "delete base.x;", "base <- 1;", "return 9999999999;", "return 0xFFFFFFFFF;",
+                "return 2147483648;", "return -2147483649;", "return 1e999;", "return 1e-999;", "return 0x7FFFFFFF;",
+                "return 0x80000000;", "return 18446744073709551616;", "return 0xFFFFFFFFFFFFFFFF;", "return 00;",
+                "return 0777;", "return 1.;", "return .5;", "return 1e+;", "return 'ab';", "return '';"]
     TOKENS = ["local", "x", "y", "=", "(", ")", "{", "}", "[", "]", ";", ",", ".", "+", "-", "*", "/", "%",
               "1", "2.5", "\"s\"", "'c'", "function", "return", "if", "else", "class", "extends", "::",
               "<-", "==", "!=", "<", ">", "&&", "||", "!", "?", ":", "typeof", "null", "true", "this",
@@ -1200,10 +1203,67 @@ class Gen:
                 self.P("(function() { return callee() == callee(); })()")]
         return body
 
+    def sec_precedence(self):
+        """Operators without parentheses: precedence and associativity."""
+        ops = ["+", "-", "*", "/", "%", "&", "|", "^", "==", "!=", "<", "<=", ">", ">=", "&&", "||", "<=>"]
+        body = ["local a = %d, b = %d, c = %d;" % (self.r.randint(-9, 30), self.r.randint(1, 30), self.r.randint(-5, 9))]
+        for _ in range(self.r.randint(5, 12)):
+            # (no bool operand: % of a bool yields a stale value in the reference)
+            parts = [self.pick(["a", "b", "c", str(self.r.randint(0, 20)), "-a", "~b"])]
+            for _ in range(self.r.randint(2, 6)):
+                op = self.pick(ops)
+                rhs = self.pick(["3", "7", "2", "5", "-4"]) if op in ("/", "%") else self.pick(
+                    ["a", "b", "c", str(self.r.randint(0, 20)), "-a", "~b"])
+                parts += [op, rhs]
+            body.append(self.guarded(self.P(" ".join(parts))))
+        body.append(self.P("a < b ? c : a > b ? -c : 0"))
+        body.append(self.P("a = b = c"))
+        body.append(self.P("[a, b, c]"))
+        body.append(self.guarded(self.P("-a - -b - - -c")))
+        body.append(self.guarded(self.P("!a == !b")))
+        body.append(self.guarded(self.P("typeof a + typeof b")))
+        body.append(self.guarded(self.P("a in [1, 2] || b in {b = 1}")))
+        return body
+
+    def sec_debug(self):
+        """The debug hook's events and getstackinfos."""
+        f = self.name("traced")
+        body = ["local function %s(n) { local acc = 0; for (local i = 0; i < n; i++) acc += i; return acc; }" % f,
+                "local ev = [];",
+                "setdebughook(function(t, src, line, fn) { if (ev.len() < 60) ev.append(t.tochar() + line + \":\" + (fn == null ? \"?\" : fn)); });",
+                "%s(%d);" % (f, self.r.randint(0, 3)),
+                "setdebughook(null);",
+                self.P("ev"),
+                "local function depth2() { return getstackinfos(1); }",
+                "local info = depth2();",
+                "local ks = []; foreach (k, v in info) ks.append(k); ks.sort();",
+                self.P("ks"), self.P("[info.func, info.line]"),
+                self.guarded(self.P("getstackinfos(0).func")),
+                self.P("getstackinfos(50)")]
+        if self.chance(0.3) and self.has("gccount"):
+            body += ["local cyc = {}; cyc.me <- cyc; local cyc2 = [cyc]; cyc.arr <- cyc2; cyc = null; cyc2 = null;",
+                     self.P("collectgarbage()")]
+        return body
+
+    def sec_switch_more(self):
+        vals = ["1", "1.0", "\"1\"", "true", "null", "2", "\"a\"", "false", "0", "-1"]
+        body = ["foreach (v in [%s]) {" % ", ".join(self.r.sample(vals, self.r.randint(3, 8))),
+                "  switch (v) {"]
+        for c in self.r.sample(vals, self.r.randint(2, 5)):
+            body.append("    case %s: print(\"[%s]\"); %s" % (c, c.replace('"', "'"), "break;" if self.chance(0.6) else ""))
+        body += ["    default: print(\"(\" + v + \")\");", "  }", "}", 'print("\\n");',
+                 "local k = %d, hits = [];" % self.r.randint(0, 5),
+                 "switch (k * 2) { case k + k: hits.append(\"sum\"); case %d: hits.append(\"lit\"); break; default: hits.append(\"def\"); }" % self.r.randint(0, 10),
+                 self.P("hits"),
+                 "local out = []; for (local i = 0; i < %d; i++) { switch (i %% 3) { case 0: continue; case 1: out.append(i); break; default: if (i > 6) break; out.append(-i); } out.append(\"e\"); }" % self.r.randint(3, 12),
+                 self.P("out"),
+                 "local x = %d, y = x * 2, z;" % self.r.randint(0, 9), self.P("[x, y, z]")]
+        return body
+
     SECTIONS = ["ints", "floats", "strings", "tables", "table_orders", "arrays", "sort_records", "control",
                 "closures", "generators", "errors", "classes", "delegates", "misc", "floatfmt", "compile",
                 "native_args", "mutate_iter", "bigtables", "lambdas", "weak", "class_more", "int_edges",
-                "escapes", "gen_more", "class_deep", "closure_more"]
+                "escapes", "gen_more", "class_deep", "closure_more", "precedence", "debug", "switch_more"]
 
     def program(self):
         units = ["::SORTED_SHOW <- %s;" % ("false" if self.has("order") else "true"),
