@@ -55,7 +55,7 @@ TEST_F(CompilerTest, FunctionNamesAndParameters) {
         {"named", {"this", "a", "b"}, false, 1},
         {nullptr, {"this", "x", "vargv"}, true, 0},
         {nullptr, {"this", "y"}, false, 0},
-        {nullptr, {"this"}, false, 0},
+        {"slot", {"this"}, false, 0},  // function slot() in a table literal is named
         {"m", {"this"}, false, 0},
         {"constructor", {"this"}, false, 0},
     };

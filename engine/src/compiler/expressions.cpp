@@ -855,7 +855,7 @@ void SQCompiler::TableLiteral(SQExp &e, SQInteger terminator) {
             SQObjectPtr name = ExpectIdentifier();
             k = _fs->AllocReg();
             _fs->Emit(OP_LOAD, k, _fs->Literal(name));
-            FunctionLiteral(v, SQObjectPtr(), false);
+            FunctionLiteral(v, name, false);  // function m() { } is named, m = function() { } is not
         } else if (Tok() == '[') {
             Lex();
             SQExp ke;
@@ -876,7 +876,7 @@ void SQCompiler::TableLiteral(SQExp &e, SQInteger terminator) {
             k = _fs->AllocReg();
             _fs->Emit(OP_LOAD, k, _fs->Literal(name));
             if (ctor) {  // constructor(...) { ... } as in a class body
-                FunctionLiteral(v, SQObjectPtr(), false);
+                FunctionLiteral(v, name, false);
             } else {
                 Expect('=');
                 AssignExpr(v);
