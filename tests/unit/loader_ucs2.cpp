@@ -3,6 +3,7 @@
 
 #include <sqstdio.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,11 @@ class Ucs2Loader : public CompilerTest {
 protected:
     // Loads the file and runs it; returns what it printed, or "compile error".
     std::string load(const std::string &bytes) {
-        const std::string path = (std::filesystem::temp_directory_path() / "corvane_ucs2_test.nut").string();
+        // a name of its own: test programs of other builds may run at the same time
+        const std::string name = std::string("corvane_ucs2_") +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".nut";
+        const std::string path = (std::filesystem::temp_directory_path() / name).string();
         { std::ofstream(path, std::ios::binary) << bytes; }
         out_.clear();
         SQInteger top = sq_gettop(v_);
