@@ -10,6 +10,7 @@
 
 #include "objects/invariants.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -218,6 +219,7 @@ struct SQString final : SQRefCounted {
     SQString *_next;        // chain in the intern table
     SQInteger _len;
     mutable SQHash _hash;   // see Hash()
+    uint32_t _ihash;        // the intern table's hash
     mutable bool _hashed;
     SQChar _val[1];         // _len bytes followed by a NUL
     // The hash tables place this string by (sq_hashstring), computed on first use: most strings

@@ -30,7 +30,7 @@ constexpr size_t kWhole = 64;  // shorter strings are hashed whole
 // on give words spread over the text instead, so the work is bounded), mixed thoroughly, plus
 // the last byte as it is: strings built in a row ("k120", "k121", ...) land in neighbouring
 // chains, which keeps the table's memory warm.
-SQUnsignedInteger InternHash(const SQChar *s, size_t len) {
+uint32_t InternHash(const SQChar *s, size_t len) {
     if (len == 0) return 0;
     size_t n = len - 1;
     uint64_t x = 0x9e3779b97f4a7c15ULL ^ (len * 0x100000001b3ULL);
@@ -53,7 +53,7 @@ SQUnsignedInteger InternHash(const SQChar *s, size_t len) {
         for (size_t i = 0; i < 15; i++) x = (x ^ load64(s + i * stride)) * kMul;
         x ^= load64(s + n - 8);
     }
-    return (SQUnsignedInteger)(mix(x) + (unsigned char)s[n]);
+    return (uint32_t)(mix(x) + (unsigned char)s[n]);
 }
 }  // namespace
 
@@ -104,7 +104,7 @@ void SQStringTable::Resize(SQUnsignedInteger size) {
         SQString *s = _strings[i];
         while (s) {
             SQString *nx = s->_next;
-            SQUnsignedInteger h = InternHash(s->_val, (size_t)s->_len) & (size - 1);
+            SQUnsignedInteger h = s->_ihash & (size - 1);
             s->_next = ns[h];
             ns[h] = s;
             s = nx;
@@ -119,15 +119,17 @@ SQString *SQStringTable::Add(SQSharedState *ss, const SQChar *s, SQInteger len) 
     if (len < 0) len = (SQInteger)std::strlen(s);
     if (len > SQ_MAX_STRING_LEN) sq_throw_oom();
     ss->Charge(len >> 4);
-    SQUnsignedInteger slot = InternHash(s, (size_t)len) & (_numofslots - 1);
+    uint32_t ih = InternHash(s, (size_t)len);
+    SQUnsignedInteger slot = ih & (_numofslots - 1);
     for (SQString *p = _strings[slot]; p; p = p->_next)
-        if (p->_len == len && std::memcmp(p->_val, s, (size_t)len) == 0) return p;
+        if (p->_ihash == ih && p->_len == len && std::memcmp(p->_val, s, (size_t)len) == 0) return p;
     void *mem = std::malloc(sizeof(SQString) + (size_t)len);
     if (!mem) sq_throw_oom();
     SQString *str = new (mem) SQString();
     str->_sharedstate = ss;
     str->_len = len;
     str->_hash = 0;
+    str->_ihash = ih;
     str->_hashed = false;
     if (len) std::memcpy(str->_val, s, (size_t)len);
     str->_val[len] = '\0';
@@ -140,7 +142,7 @@ SQString *SQStringTable::Add(SQSharedState *ss, const SQChar *s, SQInteger len) 
 }
 
 void SQStringTable::Remove(SQString *s) {
-    SQString **pp = &_strings[InternHash(s->_val, (size_t)s->_len) & (_numofslots - 1)];
+    SQString **pp = &_strings[s->_ihash & (_numofslots - 1)];
     while (*pp) {
         if (*pp == s) { *pp = s->_next; _slotused--; return; }
         pp = &(*pp)->_next;
