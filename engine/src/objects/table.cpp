@@ -11,8 +11,8 @@
 // - a delete clears the key and value but keeps the link, then may shrink the table.
 // Integers hash as themselves, so regular keys (multiples of 1024, say) share a few main slots
 // and their chains grow long. A table whose walks get long builds a side index (SQTableIndex):
-// a map from key to slot with a strong hash, and each slot's predecessor in its chain. The index
-// only speeds up finding; the placement is the same with it or without it.
+// a map from key to slot, and each slot's predecessor in its chain. The index only speeds up
+// finding; the placement is the same with it or without it.
 #include "objects/sharedstate.h"
 
 #include <cmath>
@@ -116,8 +116,8 @@ inline bool Mapped(const SQTable *t) { return t->_index && t->_index->mapped; }
 
 // Where a key's probe starts in the map, and the tag bits stored with it. Integer keys on a
 // stride of 2^shift (the keys that chain up) land in runs of 2^kRun neighbouring cells, so walking
-// such keys in order reads the map in order too; the runs themselves are scattered (short runs:
-// runs that meet make long probes).
+// such keys in order reads the map in order too. Multiplicative hashing places consecutive runs
+// evenly over the map, so full runs seldom meet (where they do, probes get long).
 constexpr unsigned kRun = 6;
 struct Probe {
     uint64_t home;
