@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times each benchmark with corvane, the reference shell and lua5.4 in one interleaved run,
-# checks the checksum lines, and prints a Markdown table of median times and both ratios
+# checks the checksum lines, and prints a Markdown table of median CPU times (user + system)
+# and both ratios
 # (corvane / reference, corvane / lua5.4; below 1 corvane is faster). Then the peak memory of
 # 10^6 class instances and of 10^6 closures (bench/memory), for corvane and the reference.
 #
@@ -27,7 +28,7 @@ lua=${LUA:-lua5.4}
 command -v "$lua" >/dev/null 2>&1 || { echo "note: $lua not found, Lua columns left empty" >&2; lua=none; }
 
 exec python3 - "$here" "$corvane" "$reference" "$lua" "${RUNS:-7}" "${WARMUP:-1}" "${MEMORY:-1}" "$@" <<'PY'
-import math, os, subprocess, sys, time
+import math, os, subprocess, sys
 
 here, corvane, reference, lua, runs, warmup, memory = sys.argv[1:8]
 runs, warmup = int(runs), int(warmup)
@@ -56,14 +57,14 @@ def script_output(data, framed):
     return data.decode("utf-8", "replace")
 
 def run(cmd, cwd):
-    # wall time, peak resident memory (KiB) and output of one run
-    t0 = time.perf_counter()
+    # CPU time (user + system: less disturbed than wall time by other load on the machine),
+    # peak resident memory (KiB) and output of one run
     p = subprocess.Popen(cmd, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                          stderr=subprocess.DEVNULL)
     out = p.stdout.read()
     _, status, usage = os.wait4(p.pid, 0)
     p.returncode = status
-    return time.perf_counter() - t0, usage.ru_maxrss, out
+    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss, out
 
 def median(v):
     v = sorted(v)

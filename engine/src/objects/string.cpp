@@ -126,13 +126,38 @@ SQString *SQStringTable::Add(SQSharedState *ss, const SQChar *s, SQInteger len) 
     void *mem = std::malloc(sizeof(SQString) + (size_t)len);
     if (!mem) sq_throw_oom();
     SQString *str = new (mem) SQString();
+    if (len) std::memcpy(str->_val, s, (size_t)len);
+    str->_val[len] = '\0';
+    return Link(ss, str, len, slot);
+}
+
+SQString *SQStringTable::Concat(SQSharedState *ss, const SQChar *a, SQInteger la, const SQChar *b, SQInteger lb) {
+    SQInteger len = la + lb;
+    if (len > SQ_MAX_STRING_LEN) sq_throw_oom();
+    // the text is put together in the new string's own block, then looked up
+    void *mem = std::malloc(sizeof(SQString) + (size_t)len);
+    if (!mem) sq_throw_oom();
+    SQString *str = new (mem) SQString();
+    if (la) std::memcpy(str->_val, a, (size_t)la);
+    if (lb) std::memcpy(str->_val + la, b, (size_t)lb);
+    str->_val[len] = '\0';
+    SQUnsignedInteger slot = InternHash(str->_val, (size_t)len) & (_numofslots - 1);
+    for (SQString *p = _strings[slot]; p; p = p->_next) {
+        if (p->_len == len && std::memcmp(p->_val, str->_val, (size_t)len) == 0) {
+            str->~SQString();
+            std::free(mem);
+            return p;
+        }
+    }
+    return Link(ss, str, len, slot);
+}
+
+SQString *SQStringTable::Link(SQSharedState *ss, SQString *str, SQInteger len, SQUnsignedInteger slot) {
     str->_sharedstate = ss;
     str->_len = len;
     str->_hash = 0;
     str->_ihash = ih;
     str->_hashed = false;
-    if (len) std::memcpy(str->_val, s, (size_t)len);
-    str->_val[len] = '\0';
     str->_next = _strings[slot];
     _strings[slot] = str;
     if (++_slotused > _numofslots) {

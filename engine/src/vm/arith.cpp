@@ -120,10 +120,7 @@ bool SQVM::StringCat(const SQObjectPtr &str, const SQObjectPtr &obj, SQObjectPtr
             if (l + r > SQ_MAX_STRING_LEN) sq_throw_oom();
             if (r == 0 && sqtype(str) == OT_STRING) { dest = str; return true; }
             if (l == 0 && sqtype(obj) == OT_STRING) { dest = obj; return true; }
-            SQChar *buf = _sharedstate->GetScratchPad(l + r + 1);
-            memcpy(buf, p1, (size_t)l);
-            memcpy(buf + l, p2, (size_t)r);
-            dest = SQString::Create(_sharedstate, buf, l + r);
+            dest = _sharedstate->_stringtable.Concat(_sharedstate, p1, l, p2, r);
             return true;
         }
     }
