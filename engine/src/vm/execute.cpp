@@ -215,12 +215,21 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
 #define DISPATCH() goto next_instruction
 // after anything that may have moved the stack or changed the frame
 #define DISPATCH_R() goto reload_dispatch
+// straight to the next instruction's code (each opcode jumps from its own place, which
+// predicts better); only where no local with a destructor is alive
+#define NEXT()                       \
+    do {                             \
+        CHECK_INST(ip);              \
+        inst = ip++;                 \
+        goto *labels[inst->op];      \
+    } while (0)
 #else
 #define IP (ci->_ip)
 #define SAVEIP() ((void)0)
 #define OPCODE(name) case OP_##name:
 #define DISPATCH() continue
 #define DISPATCH_R() continue
+#define NEXT() continue
 #endif
 
 bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
@@ -335,36 +344,36 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     inst = ci->_ip++;
                     switch (inst->op) {
 #endif
-                OPCODE(LOAD) { STK(OPA) = LIT(OP1); DISPATCH(); }
-                OPCODE(LOADINT) { STK(OPA) = (SQInteger)OP1; DISPATCH(); }
+                OPCODE(LOAD) { STK(OPA) = LIT(OP1); NEXT(); }
+                OPCODE(LOADINT) { STK(OPA) = (SQInteger)OP1; NEXT(); }
                 OPCODE(LOADFLOAT) {
                     SQFloat f;
                     SQInt32 bits = OP1;
                     memcpy(&f, &bits, sizeof(f));
                     STK(OPA) = f;
-                    DISPATCH();
+                    NEXT();
                 }
-                OPCODE(LOADBOOL) { STK(OPA) = (OP1 != 0); DISPATCH(); }
+                OPCODE(LOADBOOL) { STK(OPA) = (OP1 != 0); NEXT(); }
                 OPCODE(LOADNULLS) {
                     for (SQInt32 i = 0; i < OP1; i++) STK(OPA + i).Null();
-                    DISPATCH();
+                    NEXT();
                 }
                 OPCODE(LOADROOT) {
                     SQWeakRef *w = _closure(ci->_closure)->_root;
                     if (w) STK(OPA) = w->_obj;
                     else STK(OPA) = _roottable;
-                    DISPATCH();
+                    NEXT();
                 }
-                OPCODE(MOVE) { STK(OPA) = STK(OP1); DISPATCH(); }
+                OPCODE(MOVE) { STK(OPA) = STK(OP1); NEXT(); }
                 OPCODE(GETOUTER) {
                     SQOuter *o = _outer(_closure(ci->_closure)->Outers()[OP1]);
                     STK(OPA) = *o->_valptr;
-                    DISPATCH();
+                    NEXT();
                 }
                 OPCODE(SETOUTER) {
                     SQOuter *o = _outer(_closure(ci->_closure)->Outers()[OP1]);
                     *o->_valptr = STK(OP2);
-                    DISPATCH();
+                    NEXT();
                 }
                 OPCODE(GET) {
                     {
@@ -375,13 +384,13 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             // the value is copied before the target's old value is released
                             if (i < vals.size()) {
                                 STK(OPA) = sq_realval(vals[(size_t)i]);
-                                DISPATCH();
+                                NEXT();
                             }
                         } else if (sqtype(self) == OT_TABLE) {
                             SQTable *t = _table(self);
                             if (SQObjectPtr *p = sqtype(key) == OT_STRING ? t->FindStr(_string(key)) : t->Find(key)) {
                                 STK(OPA) = sq_realval(*p);
-                                DISPATCH();
+                                NEXT();
                             }
                         } else if (sqtype(self) == OT_STRING && sqtype(key) == OT_INTEGER) {
                             // a character (negative indices count from the end)
@@ -389,7 +398,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             if (i < 0) i += len;
                             if (i >= 0 && i < len) {
                                 STK(OPA) = (SQInteger)_stringval(self)[i];  // char as the platform has it
-                                DISPATCH();
+                                NEXT();
                             }
                         }
                     }
@@ -406,12 +415,12 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         // the value is read before the register (maybe the table itself) is released
                         if (SQObjectPtr *p = _table(self)->FindStr(_string(key))) {
                             STK(OPA) = sq_realval(*p);
-                            DISPATCH();
+                            NEXT();
                         }
                     } else if (sqtype(self) == OT_INSTANCE && sqtype(key) == OT_STRING) {
                         if (SQObjectPtr *p = _instance(self)->FindMemberStr(_string(key))) {
                             STK(OPA) = sq_realval(*p);
-                            DISPATCH();
+                            NEXT();
                         }
                     }
                     SAVEIP();
@@ -432,7 +441,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         if (p) {
                             STK(OPA) = sq_realval(*p);
                             STK(OPA + 1) = STK(0);
-                            DISPATCH();
+                            NEXT();
                         }
                     }
                     SAVEIP();
@@ -449,10 +458,10 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         SQUnsignedInteger i = (SQUnsignedInteger)_integer(STK(OP2));
                         if (i < vals.size()) {
                             vals[(size_t)i] = STK(OP3);
-                            DISPATCH();
+                            NEXT();
                         }
                     }
-                    if (sqtype(self) == OT_TABLE && _table(self)->Set(STK(OP2), STK(OP3))) DISPATCH();
+                    if (sqtype(self) == OT_TABLE && _table(self)->Set(STK(OP2), STK(OP3))) NEXT();
                     SAVEIP();
                     SQObjectPtr s(self), k(STK(OP2)), val(STK(OP3));
                     if (!Set(s, k, val, (OPA & SETF_ROOTFALLBACK) ? 0 : -1)) goto exception;
@@ -461,14 +470,14 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 OPCODE(SETK) {
                     SQObjectPtr &self = STK(OP2);
                     const SQObjectPtr &key = LIT(OP1);
-                    if (sqtype(self) == OT_TABLE && _table(self)->Set(key, STK(OP3))) DISPATCH();
+                    if (sqtype(self) == OT_TABLE && _table(self)->Set(key, STK(OP3))) NEXT();
                     if (sqtype(self) == OT_INSTANCE && sqtype(key) == OT_STRING) {
                         if (SQObjectPtr *p = _instance(self)->FindFieldStr(_string(key))) {
                             *p = STK(OP3);
-                            DISPATCH();
+                            NEXT();
                         }
                     } else if (sqtype(self) == OT_INSTANCE && _instance(self)->Set(key, STK(OP3))) {
-                        DISPATCH();
+                        NEXT();
                     }
                     SAVEIP();
                     SQObjectPtr s(self), k(key), val(STK(OP3));
@@ -504,11 +513,11 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER && (intok)) {      \
                         const SQInteger i = _integer(x), j = _integer(y);                     \
                         STK(OPA) = (SQInteger)(intexpr);                                      \
-                        DISPATCH();                                                           \
+                        NEXT();                                                               \
                     }                                                                         \
                     if (fltok) {                                                              \
                         STK(OPA) = (SQFloat)(fltexpr);                                        \
-                        DISPATCH();                                                           \
+                        NEXT();                                                               \
                     }                                                                         \
                     SAVEIP();                                                                 \
                     SQObjectPtr a(x), b(y), tmp;                                              \
@@ -544,7 +553,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     STKF(OPA) = std::move(tmp);
                     DISPATCH_R();
                 }
-                OPCODE(NOT) { STK(OPA) = sq_isfalse(STK(OP1)); DISPATCH(); }
+                OPCODE(NOT) { STK(OPA) = sq_isfalse(STK(OP1)); NEXT(); }
                 OPCODE(BWNOT) {
                     SAVEIP();
                     const SQObjectPtr &x = STK(OP1);
@@ -565,7 +574,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     else                                                                      \
                         IsEqual(x, y, r);                                                     \
                     STK(OPA) = r == (want);                                                   \
-                    DISPATCH();                                                               \
+                    NEXT();                                                                   \
                 }
                 SQ_EQUALITY(EQ, true)
                 SQ_EQUALITY(NE, false)
@@ -575,7 +584,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     bool r;
                     if (OP3 != CMP_3W && num_cmp(OP3, x, y, r)) {
                         STK(OPA) = r;
-                        DISPATCH();
+                        NEXT();
                     }
                     SAVEIP();
                     SQObjectPtr a(x), b(y), tmp;
@@ -633,22 +642,22 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         goto exception;
                     }
                     IP += OP1;
-                    DISPATCH();
+                    NEXT();
                 }
                 OPCODE(JZ) {
                     if (sq_isfalse(STK(OPA))) IP += OP1;
-                    DISPATCH();
+                    NEXT();
                 }
                 OPCODE(JNZ) {
                     if (!sq_isfalse(STK(OPA))) IP += OP1;
-                    DISPATCH();
+                    NEXT();
                 }
                 OPCODE(JCMP) {
                     const SQObjectPtr &x = STK(OPA), &y = STK(OP2);
                     bool r;
                     if (num_cmp(OP3, x, y, r)) {
                         if (!r) IP += OP1;
-                        DISPATCH();
+                        NEXT();
                     }
                     SAVEIP();
                     SQObjectPtr a(x), b(y), tmp;
@@ -700,7 +709,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                                 R = stk;
                                 ip = c->_ip;
 #endif
-                                DISPATCH();
+                                NEXT();
                             }
                         }
                     }
@@ -994,7 +1003,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             SQInteger old = _integer(*slot), nv = wadd(old, (OP3 & INCF_DEC) ? -1 : 1);
                             _integer(*slot) = nv;
                             if (OPA != NOREG) STK(OPA) = (OP3 & INCF_POSTFIX) ? old : nv;
-                            DISPATCH();
+                            NEXT();
                         }
                     }
                     SAVEIP();
@@ -1013,7 +1022,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         SQInteger old = _integer(r);
                         _integer(r) = wadd(old, d);
                         if (OPA != NOREG) STK(OPA) = (OP3 & INCF_POSTFIX) ? old : wadd(old, d);
-                        DISPATCH();
+                        NEXT();
                     }
                     SAVEIP();
                     SQObjectPtr old(r), nv;
@@ -1160,12 +1169,12 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     if (sqtype(x) == OT_INTEGER && (intok)) {                                 \
                         const SQInteger i = _integer(x);                                      \
                         STK(OPA) = (SQInteger)(intexpr);                                      \
-                        DISPATCH();                                                           \
+                        NEXT();                                                               \
                     }                                                                         \
                     if ((fltok) && sqtype(x) == OT_FLOAT) {                                   \
                         const SQFloat f = _float(x);                                          \
                         STK(OPA) = (SQFloat)(fltexpr);                                        \
-                        DISPATCH();                                                           \
+                        NEXT();                                                               \
                     }                                                                         \
                     SAVEIP();                                                                 \
                     SQObjectPtr a(x), b(k), tmp;                                              \
@@ -1190,7 +1199,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     if (sqtype(x) == OT_INTEGER) r = _integer(x) == (SQInteger)OP1;           \
                     else IsEqual(x, SQObjectPtr((SQInteger)OP1), r);                          \
                     STK(OPA) = r == (want);                                                   \
-                    DISPATCH();                                                               \
+                    NEXT();                                                                   \
                 }
                 SQ_EQUALITY_IMM(EQI, true)
                 SQ_EQUALITY_IMM(NEI, false)
@@ -1200,7 +1209,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     bool r;
                     if (OP3 != CMP_3W && num_cmp(OP3, x, y, r)) {
                         STK(OPA) = r;
-                        DISPATCH();
+                        NEXT();
                     }
                     SAVEIP();
                     SQObjectPtr a(x), b(y), tmp;
@@ -1216,7 +1225,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) eq = _integer(x) == _integer(y); \
                     else IsEqual(x, y, eq);                                                   \
                     if (eq == (want)) IP += OP1;                                              \
-                    DISPATCH();                                                               \
+                    NEXT();                                                                   \
                 }
                 SQ_JUMP_EQUALITY(JEQK, true)
                 SQ_JUMP_EQUALITY(JNEK, false)
@@ -1226,7 +1235,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     bool r;
                     if (num_cmp(OP3, x, y, r)) {
                         if (!r) IP += OP1;
-                        DISPATCH();
+                        NEXT();
                     }
                     SAVEIP();
                     SQObjectPtr a(x), b(y), tmp;
