@@ -1240,9 +1240,12 @@ class Gen:
                 self.P("ks"), self.P("[info.func, info.line]"),
                 self.guarded(self.P("getstackinfos(0).func")),
                 self.P("getstackinfos(50)")]
-        if self.chance(0.3) and self.has("gccount"):
-            body += ["local cyc = {}; cyc.me <- cyc; local cyc2 = [cyc]; cyc.arr <- cyc2; cyc = null; cyc2 = null;",
-                     self.P("collectgarbage()")]
+        if self.chance(0.3):
+            gc = ["local cyc = {}; cyc.me <- cyc; local cyc2 = [cyc]; cyc.arr <- cyc2; cyc = null; cyc2 = null;",
+                  self.P("collectgarbage()")]
+            # After the hook closure (which captured ev) has died, the reference also counts
+            # ev's cell: only with "gccount" is the collection made there.
+            body = body + gc if self.has("gccount") else gc + body
         return body
 
     def sec_switch_more(self):
