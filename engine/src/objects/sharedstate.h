@@ -13,8 +13,8 @@ struct SQStringTable {
     SQString *Add(SQSharedState *ss, const SQChar *s, SQInteger len);
     // Interns the text a followed by b.
     SQString *Concat(SQSharedState *ss, const SQChar *a, SQInteger la, const SQChar *b, SQInteger lb);
-    // Puts a new string (its text in place) into chain slot.
-    SQString *Link(SQSharedState *ss, SQString *str, SQInteger len, SQUnsignedInteger slot);
+    // Puts a new string (its text in place, ih its intern hash) into its chain.
+    SQString *Link(SQSharedState *ss, SQString *str, SQInteger len, uint32_t ih);
     void Remove(SQString *s);
     void Resize(SQUnsignedInteger size);
 };

@@ -128,12 +128,13 @@ SQString *SQStringTable::Add(SQSharedState *ss, const SQChar *s, SQInteger len) 
     SQString *str = new (mem) SQString();
     if (len) std::memcpy(str->_val, s, (size_t)len);
     str->_val[len] = '\0';
-    return Link(ss, str, len, slot);
+    return Link(ss, str, len, ih);
 }
 
 SQString *SQStringTable::Concat(SQSharedState *ss, const SQChar *a, SQInteger la, const SQChar *b, SQInteger lb) {
     SQInteger len = la + lb;
     if (len > SQ_MAX_STRING_LEN) sq_throw_oom();
+    ss->Charge(len >> 4);
     // the text is put together in the new string's own block, then looked up
     void *mem = std::malloc(sizeof(SQString) + (size_t)len);
     if (!mem) sq_throw_oom();
@@ -141,18 +142,19 @@ SQString *SQStringTable::Concat(SQSharedState *ss, const SQChar *a, SQInteger la
     if (la) std::memcpy(str->_val, a, (size_t)la);
     if (lb) std::memcpy(str->_val + la, b, (size_t)lb);
     str->_val[len] = '\0';
-    SQUnsignedInteger slot = InternHash(str->_val, (size_t)len) & (_numofslots - 1);
-    for (SQString *p = _strings[slot]; p; p = p->_next) {
-        if (p->_len == len && std::memcmp(p->_val, str->_val, (size_t)len) == 0) {
+    uint32_t ih = InternHash(str->_val, (size_t)len);
+    for (SQString *p = _strings[ih & (_numofslots - 1)]; p; p = p->_next) {
+        if (p->_ihash == ih && p->_len == len && std::memcmp(p->_val, str->_val, (size_t)len) == 0) {
             str->~SQString();
             std::free(mem);
             return p;
         }
     }
-    return Link(ss, str, len, slot);
+    return Link(ss, str, len, ih);
 }
 
-SQString *SQStringTable::Link(SQSharedState *ss, SQString *str, SQInteger len, SQUnsignedInteger slot) {
+SQString *SQStringTable::Link(SQSharedState *ss, SQString *str, SQInteger len, uint32_t ih) {
+    SQUnsignedInteger slot = ih & (_numofslots - 1);
     str->_sharedstate = ss;
     str->_len = len;
     str->_hash = 0;
