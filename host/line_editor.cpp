@@ -21,6 +21,7 @@ EditResult editLine(std::string &line) {
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "interrupt.h"
@@ -29,26 +30,47 @@ namespace {
 
 std::vector<std::string> g_history;
 
+// The terminal's settings while in raw mode, for a signal that ends the program meanwhile.
+termios g_saved;
+const int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction g_oldActions[std::size(kEndingSignals)];
+
+extern "C" void restoreAndEnd(int sig) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
 class RawMode {
 public:
     RawMode() { enter(); }
     ~RawMode() { leave(); }
     void enter() {
-        if (tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-        termios raw = saved_;
+        if (tcgetattr(STDIN_FILENO, &g_saved) != 0) return;
+        termios raw = g_saved;
         raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | BRKINT | ISTRIP);
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
+        struct sigaction sa = {};
+        sa.sa_handler = restoreAndEnd;
+        sigemptyset(&sa.sa_mask);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            sigaction(kEndingSignals[i], nullptr, &g_oldActions[i]);
+            if (g_oldActions[i].sa_handler == SIG_DFL) sigaction(kEndingSignals[i], &sa, nullptr);
+        }
         on_ = tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0;
     }
     void leave() {
-        if (on_) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
+        if (!on_) return;
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
+        for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+            if (g_oldActions[i].sa_handler == SIG_DFL) sigaction(kEndingSignals[i], &g_oldActions[i], nullptr);
+        }
         on_ = false;
     }
 
 private:
-    termios saved_{};
     bool on_ = false;
 };
 

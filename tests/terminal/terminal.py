@@ -110,13 +110,16 @@ class Session:
 
     def finish(self):
         """Waits for the program to end; returns its exit code (negative: killed by a signal)."""
+        if not self.pid:
+            return self.status
         deadline = time.monotonic() + self.timeout
         while time.monotonic() < deadline:
             self._pump(0.1)
             done, status = os.waitpid(self.pid, os.WNOHANG)
             if done:
                 self.pid = 0
-                return os.waitstatus_to_exitcode(status)
+                self.status = os.waitstatus_to_exitcode(status)
+                return self.status
         raise Failure("program did not end; output " + repr(self.text()[self.pos:][-300:]))
 
     def close(self):
@@ -311,6 +314,14 @@ def ctrl_c_at_prompt(d):
     d.s.send(b"typing" + CTRL_C)
 
 
+def killed_at_prompt(d):
+    d.s.wait_for_editor()
+    os.kill(d.s.pid, signal.SIGTERM)
+    d.s.finish()
+    if not termios.tcgetattr(d.s.fd)[3] & termios.ICANON:
+        raise Failure("the terminal was left in raw mode")
+
+
 CASES_WINDOWS = [
     ("Ctrl-C stops an endless loop", stop_loop, 0),
     ("Ctrl-C stops a loop inside try/catch", stop_loop_in_try, 0),
@@ -328,6 +339,7 @@ CASES = {
         ("line editing and history",
          lambda d: editing_and_history(d, b"sow.nut" + LEFT * 6 + b"h" + RIGHT * 2 + b"\x1b[4~", 1), 0),
         ("Ctrl-C at the prompt ends the program", ctrl_c_at_prompt, -signal.SIGINT),
+        ("killed at the prompt, the terminal is restored", killed_at_prompt, -signal.SIGTERM),
     ],
     "corvane-arm": [
         ("Ctrl-C stops an endless loop", stop_loop, 0),
@@ -339,6 +351,7 @@ CASES = {
         ("line editing and history",
          lambda d: editing_and_history(d, b"sw" + LEFT + b"o" + HOME + RIGHT * 1 + b"h", 2), 0),
         ("Ctrl-C at the file name ends the program", ctrl_c_at_prompt, -signal.SIGINT),
+        ("killed at the file name, the terminal is restored", killed_at_prompt, -signal.SIGTERM),
     ],
 }
 
