@@ -485,6 +485,14 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH_R();
                 }
                 OPCODE(NEWSLOT) {
+                    {
+                        // a table without a delegate: no _newslot to ask
+                        const SQObjectPtr &self = STK(OP1), &key = STK(OP2);
+                        if (sqtype(self) == OT_TABLE && !_table(self)->_delegate && sqtype(key) != OT_NULL) {
+                            _table(self)->NewSlot(key, STK(OP3));
+                            NEXT();
+                        }
+                    }
                     SAVEIP();
                     SQObjectPtr self(STK(OP1)), key(STK(OP2)), val(STK(OP3));
                     bool ok;
