@@ -215,6 +215,12 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
 #define DISPATCH() goto next_instruction
 // after anything that may have moved the stack or changed the frame
 #define DISPATCH_R() goto reload_dispatch
+// to the error handling, with the frame's instruction pointer up to date
+#define THROWERR()   \
+    do {             \
+        SAVEIP();    \
+        goto exception; \
+    } while (0)
 // straight to the next instruction's code (each opcode jumps from its own place, which
 // predicts better); only where no local with a destructor is alive
 #define NEXT()                       \
@@ -230,6 +236,7 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
 #define DISPATCH() continue
 #define DISPATCH_R() continue
 #define NEXT() continue
+#define THROWERR() goto exception
 #endif
 
 bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
@@ -246,9 +253,6 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
 
     SQObjectPtr clo(closure);
     SQObjectPtr retval;
-#ifdef SQ_COMPUTED_GOTO
-    const SQInstruction *ip = nullptr;
-#endif
     bool throwfirst = false;
     try {
         switch (et) {
@@ -303,7 +307,9 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
     for (;;) {
         try {
 #ifdef SQ_COMPUTED_GOTO
-            ip = ci->_ip;
+            // local to the try block, so that it can live in a register: whatever may fail
+            // saves it first (SAVEIP, THROWERR)
+            const SQInstruction *ip = ci->_ip;
 #endif
             if (throwfirst) { throwfirst = false; goto exception; }
             {
@@ -327,7 +333,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 if (_budgeton && --_sharedstate->_budget < 0) {
                     _sharedstate->_budget = 0;
                     Raise_Error("instruction budget exceeded");
-                    goto exception;
+                    THROWERR();
                 }
                 R = _stack.data() + _stackbase;
                 labels = HookedDispatch() ? s_hooklabels : s_labels;
@@ -337,7 +343,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     if (_budgeton && --_sharedstate->_budget < 0) {
                         _sharedstate->_budget = 0;
                         Raise_Error("instruction budget exceeded");
-                        goto exception;
+                        THROWERR();
                     }
                     R = _stack.data() + _stackbase;
                     CHECK_INST(ci->_ip);
@@ -404,7 +410,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }
                     SAVEIP();
                     SQObjectPtr self(STK(OP2)), key(STK(OP1)), tmp;
-                    if (!Get(self, key, tmp, OP3, OP2)) goto exception;
+                    if (!Get(self, key, tmp, OP3, OP2)) THROWERR();
                     STKF(OPA) = std::move(tmp);
                     DISPATCH_R();
                 }
@@ -425,7 +431,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }
                     SAVEIP();
                     SQObjectPtr s(self), k(key), tmp;
-                    if (!Get(s, k, tmp, OP3, OP2)) goto exception;
+                    if (!Get(s, k, tmp, OP3, OP2)) THROWERR();
                     STKF(OPA) = std::move(tmp);
                     DISPATCH_R();
                 }
@@ -446,7 +452,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }
                     SAVEIP();
                     SQObjectPtr s(STK(OP2)), k(ci->_literals[OP1]), tmp;
-                    if (!Get(s, k, tmp, OP3, OP2)) goto exception;
+                    if (!Get(s, k, tmp, OP3, OP2)) THROWERR();
                     STKF(OPA) = std::move(tmp);
                     STKF(OPA + 1) = STKF(0);
                     DISPATCH_R();
@@ -464,7 +470,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     if (sqtype(self) == OT_TABLE && _table(self)->Set(STK(OP2), STK(OP3))) NEXT();
                     SAVEIP();
                     SQObjectPtr s(self), k(STK(OP2)), val(STK(OP3));
-                    if (!Set(s, k, val, (OPA & SETF_ROOTFALLBACK) ? 0 : -1)) goto exception;
+                    if (!Set(s, k, val, (OPA & SETF_ROOTFALLBACK) ? 0 : -1)) THROWERR();
                     DISPATCH_R();
                 }
                 OPCODE(SETK) {
@@ -481,7 +487,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }
                     SAVEIP();
                     SQObjectPtr s(self), k(key), val(STK(OP3));
-                    if (!Set(s, k, val, (OPA & SETF_ROOTFALLBACK) ? 0 : -1)) goto exception;
+                    if (!Set(s, k, val, (OPA & SETF_ROOTFALLBACK) ? 0 : -1)) THROWERR();
                     DISPATCH_R();
                 }
                 OPCODE(NEWSLOT) {
@@ -489,6 +495,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         // a table without a delegate: no _newslot to ask
                         const SQObjectPtr &self = STK(OP1), &key = STK(OP2);
                         if (sqtype(self) == OT_TABLE && !_table(self)->_delegate && sqtype(key) != OT_NULL) {
+                            SAVEIP();  // the table may grow
                             _table(self)->NewSlot(key, STK(OP3));
                             NEXT();
                         }
@@ -503,13 +510,13 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     } else {
                         ok = NewSlot(self, key, val, (OPA & NSF_STATIC) != 0);
                     }
-                    if (!ok) goto exception;
+                    if (!ok) THROWERR();
                     DISPATCH_R();
                 }
                 OPCODE(DELETE) {
                     SAVEIP();
                     SQObjectPtr self(STK(OP1)), key(STK(OP2)), res;
-                    if (!DeleteSlot(self, key, res)) goto exception;
+                    if (!DeleteSlot(self, key, res)) THROWERR();
                     if (OPA != NOREG) STKF(OPA) = std::move(res);
                     DISPATCH_R();
                 }
@@ -529,7 +536,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }                                                                         \
                     SAVEIP();                                                                 \
                     SQObjectPtr a(x), b(y), tmp;                                              \
-                    if (!ArithOp(opch, tmp, a, b)) goto exception;                            \
+                    if (!ArithOp(opch, tmp, a, b)) THROWERR();                            \
                     STKF(OPA) = std::move(tmp);                                               \
                     DISPATCH_R();                                                             \
                 }
@@ -550,14 +557,14 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 OPCODE(BITW) {
                     SAVEIP();
                     SQObjectPtr tmp;
-                    if (!BitwiseOp(OP3, tmp, STK(OP1), STK(OP2))) goto exception;
+                    if (!BitwiseOp(OP3, tmp, STK(OP1), STK(OP2))) THROWERR();
                     STKF(OPA) = std::move(tmp);
                     DISPATCH();
                 }
                 OPCODE(NEG) {
                     SAVEIP();
                     SQObjectPtr a(STK(OP1)), tmp;
-                    if (!NegOp(tmp, a)) goto exception;
+                    if (!NegOp(tmp, a)) THROWERR();
                     STKF(OPA) = std::move(tmp);
                     DISPATCH_R();
                 }
@@ -567,7 +574,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     const SQObjectPtr &x = STK(OP1);
                     if (sqtype(x) != OT_INTEGER) {
                         Raise_Error("attempt to perform a bitwise op on a %s", sq_typename(x));
-                        goto exception;
+                        THROWERR();
                     }
                     STK(OPA) = (SQInteger)~_integer(x);
                     DISPATCH();
@@ -596,7 +603,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }
                     SAVEIP();
                     SQObjectPtr a(x), b(y), tmp;
-                    if (!CompareOp(OP3, a, b, tmp)) goto exception;
+                    if (!CompareOp(OP3, a, b, tmp)) THROWERR();
                     STKF(OPA) = std::move(tmp);
                     DISPATCH_R();
                 }
@@ -624,21 +631,21 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 OPCODE(INSTANCEOF) {
                     SAVEIP();
                     bool r;
-                    if (!InstanceOfOp(STK(OP1), STK(OP2), r)) goto exception;
+                    if (!InstanceOfOp(STK(OP1), STK(OP2), r)) THROWERR();
                     STK(OPA) = r;
                     DISPATCH();
                 }
                 OPCODE(TYPEOF) {
                     SAVEIP();
                     SQObjectPtr a(STK(OP1)), tmp;
-                    if (!TypeOf(a, tmp)) goto exception;
+                    if (!TypeOf(a, tmp)) THROWERR();
                     STKF(OPA) = std::move(tmp);
                     DISPATCH_R();
                 }
                 OPCODE(CLONE) {
                     SAVEIP();
                     SQObjectPtr a(STK(OP1)), tmp;
-                    if (!Clone(a, tmp)) goto exception;
+                    if (!Clone(a, tmp)) THROWERR();
                     STKF(OPA) = std::move(tmp);
                     DISPATCH_R();
                 }
@@ -647,7 +654,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     if (*interrupt) {
                         SAVEIP();
                         Raise_Error("interrupted");
-                        goto exception;
+                        THROWERR();
                     }
                     IP += OP1;
                     NEXT();
@@ -669,7 +676,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }
                     SAVEIP();
                     SQObjectPtr a(x), b(y), tmp;
-                    if (!CompareOp(OP3, a, b, tmp)) goto exception;
+                    if (!CompareOp(OP3, a, b, tmp)) THROWERR();
                     if (sq_isfalse(tmp)) ci->_ip += OP1;
                     DISPATCH_R();
                 }
@@ -729,7 +736,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         // the callee's register lies below the new frame: no copy needed
                         const SQObjectPtr &cref = STK(OP1);
                         if (sqtype(cref) == OT_CLOSURE && !_closure(cref)->_function->_bgenerator && OP1 < OP2) {
-                            if (!StartCall(_closure(cref), tgt, n, base, false)) goto exception;
+                            if (!StartCall(_closure(cref), tgt, n, base, false)) THROWERR();
                             DISPATCH_R();
                         }
                     }
@@ -738,18 +745,18 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     case OT_CLOSURE: {
                         SQClosure *c = _closure(callee);
                         if (!c->_function->_bgenerator) {
-                            if (!StartCall(c, tgt, n, base, false)) goto exception;
+                            if (!StartCall(c, tgt, n, base, false)) THROWERR();
                             DISPATCH_R();
                         }
                         SQObjectPtr g;
-                        if (!MakeGenerator(c, n, base, g)) goto exception;
+                        if (!MakeGenerator(c, n, base, g)) THROWERR();
                         if (tgt != -1) STKF(tgt) = std::move(g);
                         DISPATCH_R();
                     }
                     case OT_NATIVECLOSURE: {
                         bool suspend = false;
                         SQObjectPtr ret;
-                        if (!CallNative(_nativeclosure(callee), n, base, ret, suspend)) goto exception;
+                        if (!CallNative(_nativeclosure(callee), n, base, ret, suspend)) THROWERR();
                         if (suspend) {
                             _suspended = 1;
                             _suspended_target = tgt;
@@ -768,19 +775,19 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         if (cls->GetConstructor(ctor)) {
                             _stack[(size_t)base] = newinst;
                             if (sqtype(ctor) == OT_CLOSURE && !_closure(ctor)->_function->_bgenerator) {
-                                if (!StartCall(_closure(ctor), tgt, n, base, false)) goto exception;
+                                if (!StartCall(_closure(ctor), tgt, n, base, false)) THROWERR();
                                 ci->_flags |= CI_CTOR;
                                 DISPATCH_R();
                             }
                             SQObjectPtr tmp;
-                            if (!Call(ctor, n, base, tmp, SQFalse)) goto exception;
+                            if (!Call(ctor, n, base, tmp, SQFalse)) THROWERR();
                         }
                         if (tgt != -1) STKF(tgt) = std::move(newinst);
                         DISPATCH_R();
                     }
                     default: {
                         SQObjectPtr tmp;
-                        if (!Call(callee, n, base, tmp, SQFalse)) goto exception;
+                        if (!Call(callee, n, base, tmp, SQFalse)) THROWERR();
                         if (tgt != -1) STKF(tgt) = std::move(tmp);
                         DISPATCH_R();
                     }
@@ -795,13 +802,13 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         if (_openouters) CloseOuters(_stackbase);
                         SQInteger from = OP2;
                         for (SQInteger i = 0; i < n; i++) STK(i) = std::move(STK(from + i));
-                        if (!StartCall(_closure(callee), ci->_target, n, _stackbase, true)) goto exception;
+                        if (!StartCall(_closure(callee), ci->_target, n, _stackbase, true)) THROWERR();
                         DISPATCH_R();
                     }
                     SQInteger base = _stackbase + OP2;
                     if (sqtype(callee) == OT_CLOSURE && !_closure(callee)->_function->_bgenerator) {
                         // a plain call whose result this frame returns
-                        if (!StartCall(_closure(callee), -1, n, base, false)) goto exception;
+                        if (!StartCall(_closure(callee), -1, n, base, false)) THROWERR();
                         ci->_flags |= CI_TAILRET;
                         DISPATCH_R();
                     }
@@ -814,13 +821,13 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         if (cls->GetConstructor(ctor)) {
                             _stack[(size_t)base] = newinst;
                             if (sqtype(ctor) == OT_CLOSURE && !_closure(ctor)->_function->_bgenerator) {
-                                if (!StartCall(_closure(ctor), -1, n, base, false)) goto exception;
+                                if (!StartCall(_closure(ctor), -1, n, base, false)) THROWERR();
                                 ci->_flags |= CI_CTOR;
                                 ci->_flags |= CI_TAILRET;
                                 DISPATCH_R();
                             }
                             SQObjectPtr tmp;
-                            if (!Call(ctor, n, base, tmp, SQFalse)) goto exception;
+                            if (!Call(ctor, n, base, tmp, SQFalse)) THROWERR();
                         }
                         retval = std::move(newinst);
                         goto do_return;
@@ -828,7 +835,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     SQObjectPtr ret;
                     if (sqtype(callee) == OT_NATIVECLOSURE) {
                         bool suspend = false;
-                        if (!CallNative(_nativeclosure(callee), n, base, ret, suspend)) goto exception;
+                        if (!CallNative(_nativeclosure(callee), n, base, ret, suspend)) THROWERR();
                         if (suspend) {
                             // resumed as if the frame had done "return <wakeup value>"
                             _suspended = 1;
@@ -839,9 +846,9 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             return true;
                         }
                     } else if (sqtype(callee) == OT_CLOSURE) {
-                        if (!MakeGenerator(_closure(callee), n, base, ret)) goto exception;
+                        if (!MakeGenerator(_closure(callee), n, base, ret)) THROWERR();
                     } else {
-                        if (!Call(callee, n, base, ret, SQFalse)) goto exception;
+                        if (!Call(callee, n, base, ret, SQFalse)) THROWERR();
                     }
                     retval = std::move(ret);
                     goto do_return;
@@ -849,7 +856,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 OPCODE(PREPCALL) {
                     SAVEIP();
                     SQObjectPtr self(STK(OP2)), key(STK(OP1)), tmp;
-                    if (!Get(self, key, tmp, 0, OP2)) goto exception;
+                    if (!Get(self, key, tmp, 0, OP2)) THROWERR();
                     STKF(OP3) = std::move(self);
                     STKF(OPA) = std::move(tmp);
                     DISPATCH_R();
@@ -899,7 +906,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     if (got) realval(tmp);
                     else {
                         SQObjectPtr k(key);
-                        if (!Get(self, k, tmp, 0, OP2)) goto exception;
+                        if (!Get(self, k, tmp, 0, OP2)) THROWERR();
                     }
                     STKF(OP3) = std::move(self);
                     STKF(OPA) = std::move(tmp);
@@ -939,6 +946,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     goto do_return;
                 }
                 OPCODE(CLOSURE) {
+                    SAVEIP();
                     SQClosure *cur = _closure(ci->_closure);
                     SQFunctionProto *fp = _funcproto(cur->_function->_functions[(size_t)OP1]);
                     // globals resolve in the root table current when the function value is made
@@ -956,10 +964,12 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     DISPATCH();
                 }
                 OPCODE(NEWTABLE) {
+                    SAVEIP();
                     STK(OPA) = SQTable::Create(_sharedstate, OP1 > 0 ? OP1 : 0);
                     DISPATCH();
                 }
                 OPCODE(NEWARRAY) {
+                    SAVEIP();
                     SQArray *a = SQArray::Create(_sharedstate, 0);
                     SQObjectPtr ao(a);
                     if (OP1 > 0) a->Reserve(OP1);
@@ -973,7 +983,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         const SQObjectPtr &b = STK(OP1);
                         if (sqtype(b) != OT_CLASS) {
                             Raise_Error("trying to inherit from a %s", sq_typename(b));
-                            goto exception;
+                            THROWERR();
                         }
                         base = _class(b);
                     }
@@ -989,12 +999,13 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                         bool ok = Call(mm, 2, _top - 2, tmp, SQFalse);
                         _nmetamethodscall--;
                         Pop(2);
-                        if (!ok) goto exception;
+                        if (!ok) THROWERR();
                     }
                     STKF(OPA) = std::move(co);
                     DISPATCH_R();
                 }
                 OPCODE(APPENDARRAY) {
+                    SAVEIP();
                     _array(STK(OPA))->Append(STK(OP1));
                     DISPATCH();
                 }
@@ -1017,9 +1028,9 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     SAVEIP();
                     SQObjectPtr self(STK(OP1)), key(STK(OP2)), old, nv;
                     SQInteger sidx = OP1 == 0 ? 0 : -1;
-                    if (!Get(self, key, old, sidx == 0 ? GETF_ROOTFALLBACK : 0, sidx)) goto exception;
-                    if (!IncDec(nv, old, (OP3 & INCF_DEC) ? -1 : 1)) goto exception;
-                    if (!Set(self, key, nv, sidx)) goto exception;
+                    if (!Get(self, key, old, sidx == 0 ? GETF_ROOTFALLBACK : 0, sidx)) THROWERR();
+                    if (!IncDec(nv, old, (OP3 & INCF_DEC) ? -1 : 1)) THROWERR();
+                    if (!Set(self, key, nv, sidx)) THROWERR();
                     if (OPA != NOREG) STKF(OPA) = (OP3 & INCF_POSTFIX) ? std::move(old) : std::move(nv);
                     DISPATCH_R();
                 }
@@ -1034,7 +1045,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }
                     SAVEIP();
                     SQObjectPtr old(r), nv;
-                    if (!IncDec(nv, old, d)) goto exception;
+                    if (!IncDec(nv, old, d)) THROWERR();
                     STKF(OP1) = nv;
                     if (OPA != NOREG) STKF(OPA) = (OP3 & INCF_POSTFIX) ? std::move(old) : std::move(nv);
                     DISPATCH_R();
@@ -1044,7 +1055,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     SQOuter *o = _outer(_closure(ci->_closure)->Outers()[OP1]);
                     SQObjectPtr keep(o);
                     SQObjectPtr old(*o->_valptr), nv;
-                    if (!IncDec(nv, old, (OP3 & INCF_DEC) ? -1 : 1)) goto exception;
+                    if (!IncDec(nv, old, (OP3 & INCF_DEC) ? -1 : 1)) THROWERR();
                     *o->_valptr = nv;
                     if (OPA != NOREG) STKF(OPA) = (OP3 & INCF_POSTFIX) ? std::move(old) : std::move(nv);
                     DISPATCH_R();
@@ -1079,7 +1090,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                             kv[2] = n;
                             kv[0] = n;
                             SAVEIP();
-                            if (!g->Resume(this, (SQInt32)(OP2 + 1))) goto exception;
+                            if (!g->Resume(this, (SQInt32)(OP2 + 1))) THROWERR();
                             ci->_flags |= CI_GENFOREACH;
                             ci->_genjump = OP1;
                             DISPATCH_R();
@@ -1089,11 +1100,12 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     SQObjectPtr cont(STK(OPA));
                     SQInteger kr = OP2;
                     int r = ForeachStep(cont, kr, OP1);
-                    if (r < 0) goto exception;
+                    if (r < 0) THROWERR();
                     if (r == 1) ci->_ip += OP1;
                     DISPATCH_R();
                 }
                 OPCODE(PUSHTRAP) {
+                    SAVEIP();
                     SQExceptionTrap t;
                     t._stackbase = _stackbase;
                     t._stacksize = _top;
@@ -1113,14 +1125,14 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                 OPCODE(THROW) {
                     SAVEIP();
                     _lasterror = STK(OPA);
-                    goto exception;
+                    THROWERR();
                 }
                 OPCODE(YIELD) {
                     SAVEIP();
                     SQGenerator *gen = ci->_generator;
                     if (!gen) {
                         Raise_Error("cannot yield outside a generator");
-                        goto exception;
+                        THROWERR();
                     }
                     if (OPA != NOREG) retval = STK(OPA);
                     else retval.Null();
@@ -1142,10 +1154,10 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     const SQObjectPtr &g = STK(OP1);
                     if (sqtype(g) != OT_GENERATOR) {
                         Raise_Error("trying to resume a '%s',only genenerator can be resumed", sq_typename(g));
-                        goto exception;
+                        THROWERR();
                     }
                     SQObjectPtr keep(g);
-                    if (!_generator(keep)->Resume(this, TGT(OPA))) goto exception;
+                    if (!_generator(keep)->Resume(this, TGT(OPA))) THROWERR();
                     DISPATCH_R();
                 }
                 OPCODE(CLOSE) {
@@ -1187,7 +1199,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     SAVEIP();                                                                 \
                     SQObjectPtr a(x), b(k), tmp;                                              \
                     if (!(OP3 & IMMF_LEFT ? ArithOp(opch, tmp, b, a) : ArithOp(opch, tmp, a, b))) \
-                        goto exception;                                                       \
+                        THROWERR();                                                       \
                     STKF(OPA) = std::move(tmp);                                               \
                     DISPATCH_R();                                                             \
                 }
@@ -1221,7 +1233,7 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }
                     SAVEIP();
                     SQObjectPtr a(x), b(y), tmp;
-                    if (!CompareOp(OP3, a, b, tmp)) goto exception;
+                    if (!CompareOp(OP3, a, b, tmp)) THROWERR();
                     STKF(OPA) = std::move(tmp);
                     DISPATCH_R();
                 }
@@ -1247,14 +1259,14 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
                     }
                     SAVEIP();
                     SQObjectPtr a(x), b(y), tmp;
-                    if (!CompareOp(OP3, a, b, tmp)) goto exception;
+                    if (!CompareOp(OP3, a, b, tmp)) THROWERR();
                     if (sq_isfalse(tmp)) ci->_ip += OP1;
                     DISPATCH_R();
                 }
 #ifndef SQ_COMPUTED_GOTO
                 default:
                     Raise_Error("invalid instruction");
-                    goto exception;
+                    THROWERR();
                     }
                 }
 #endif
@@ -1298,9 +1310,6 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
             Raise_OutOfMemory();
         }
     exception:
-#ifdef SQ_COMPUTED_GOTO
-        if (ci && ip) ci->_ip = ip;
-#endif
         if (!unwind(this, raiseerror)) return false;
     }
 }
