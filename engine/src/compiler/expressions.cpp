@@ -534,7 +534,9 @@ void SQCompiler::UnaryExpr(SQExp &e) {
     case TK_RESUME: op = OP_RESUME; break;
     case TK_DELETE: {
         Lex();
+        _nopostfix = Tok() != TK_PLUSPLUS && Tok() != TK_MINUSMINUS;
         UnaryExpr(e);
+        _nopostfix = false;
         if ((e.k == EXP_LOCAL || e.k == EXP_OUTER) && !e.paren) Error("cannot delete an (outer) local");
         if (e.isbase || (e.k != EXP_SLOT && e.k != EXP_SLOTK)) Error("can't delete an expression");
         ToSlot(e);
@@ -605,8 +607,8 @@ void SQCompiler::IncDec(SQExp &e, bool dec, bool postfix) {
 }
 
 void SQCompiler::PostfixExpr(SQExp &e) {
-    bool classname = _classname;  // only this level: subexpressions are ordinary
-    _classname = false;
+    bool nopostfix = _nopostfix;  // only this level: subexpressions are ordinary
+    _nopostfix = false;
     PrimaryExpr(e);
     for (;;) {
         switch (Tok()) {
@@ -653,9 +655,9 @@ void SQCompiler::PostfixExpr(SQExp &e) {
             if (_lex._newlinebefore) return;
             bool dec = Tok() == TK_MINUSMINUS;
             Lex();
-            if (classname) {
-                // In a class name a slot takes no postfix step; a local stays a local, which
-                // no class name may be (the class statement refuses it).
+            if (nopostfix) {
+                // In a class name or delete's operand a slot takes no postfix step; a local
+                // stays a local, which neither accepts (their statements refuse it).
                 if (e.k == EXP_LOCAL || e.k == EXP_OUTER) return;
                 Error("can't '++' or '--' an expression");
             }

@@ -131,7 +131,7 @@ private:
     SQInteger _depth = 0;
     SQInteger _lastline = 1;  // line of the last consumed token
     bool _discard = false;    // the expression being parsed is an expression statement
-    bool _classname = false;  // the next postfix expression is a class statement's name
+    bool _nopostfix = false;  // the next postfix expression takes no ++/-- (class name, delete)
 };
 
 // Bounds the parser's recursion: at most this many levels, and no deeper than the C stack

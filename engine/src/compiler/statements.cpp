@@ -477,9 +477,9 @@ void SQCompiler::ClassStatement() {
     // The name is any slot expression: A, ::A, t.B, t["C"], f().D
     SQExp target;
     // The name takes no postfix ++ or -- (a prefix one makes it an ordinary operand).
-    _classname = Tok() != TK_PLUSPLUS && Tok() != TK_MINUSMINUS;
+    _nopostfix = Tok() != TK_PLUSPLUS && Tok() != TK_MINUSMINUS;
     UnaryExpr(target);
-    _classname = false;
+    _nopostfix = false;
     if (target.k == EXP_LOCAL || target.k == EXP_OUTER)
         Error("cannot create a class in a local with the syntax(class <local>)");
     if ((target.k != EXP_SLOTK && target.k != EXP_SLOT) || target.isbase) Error("invalid class name");
