@@ -24,21 +24,22 @@ private:
     bool Done() const { return p_ >= n_; }
     unsigned Byte() { return p_ < n_ ? d_[p_++] : 0; }
     int Pick(int k) { return (int)(Byte() % (unsigned)k); }
+    template <size_t N> const char *Of(const char *const (&choices)[N]) { return choices[Pick((int)N)]; }
 
     std::string Var() { return "v" + std::to_string(Pick(6)); }
     std::string Int() {
         static const char *const special[] = {"0", "1", "-1", "2", "7", "255", "65536", "2147483647",
                                               "-2147483648", "0x7fffffffffffffff", "1000000"};
-        return Pick(3) ? std::to_string(Pick(20)) : special[Pick(11)];
+        return Pick(3) ? std::to_string(Pick(20)) : Of(special);
     }
     std::string Str() {
         static const char *const strs[] = {"\"\"", "\"a\"", "\"abc\"", "\"x y z\"", "\"10\"", "\"1.5\"",
                                            "\"_add\"", "\"len\"", "\"\\n\\t\\\\\"", "@\"verbatim\"\"q\""};
-        return strs[Pick(10)];
+        return Of(strs);
     }
     std::string Key() {
         static const char *const keys[] = {"a", "b", "len", "x", "constructor", "_get", "weakref", "tostring"};
-        return keys[Pick(8)];
+        return Of(keys);
     }
 
     std::string Expr(int depth) {
@@ -53,7 +54,7 @@ private:
             static const char *const ops[] = {"+", "-", "*", "/", "%", "==", "!=", "<", "<=", ">", ">=",
                                               "<=>", "&&", "||", "&", "|", "^", "<<", ">>", ">>>", "in",
                                               "instanceof"};
-            return "(" + Expr(depth + 1) + " " + ops[Pick(22)] + " " + Expr(depth + 1) + ")";
+            return "(" + Expr(depth + 1) + " " + Of(ops) + " " + Expr(depth + 1) + ")";
         }
         case 8: {
             static const char *const un[] = {"-", "!", "~", "typeof ", "clone ", "delete "};
@@ -110,9 +111,9 @@ private:
                                               "getroottable", "setroottable", "getconsttable", "suspend",
                                               "resurrectunreachable", "format", "split", "strip", "abs"};
         switch (Pick(4)) {
-        case 0: return std::string(globals[Pick(14)]) + "(" + Args(depth) + ")";
+        case 0: return std::string(Of(globals)) + "(" + Args(depth) + ")";
         case 1: return Var() + "(" + Args(depth) + ")";
-        default: return Var() + "." + methods[Pick(50)] + "(" + Args(depth) + ")";
+        default: return Var() + "." + Of(methods) + "(" + Args(depth) + ")";
         }
     }
 
@@ -139,7 +140,7 @@ private:
                                               "_inherited", "_newmember", "_unm", "_div", "_modulo"};
             switch (Pick(5)) {
             case 0: s += "constructor(" + std::string(Pick(2) ? "x" : "") + ") { " + Stmt(depth + 2) + "} "; break;
-            case 1: s += std::string(mms[Pick(17)]) + " = " + Function(depth + 1) + "; "; break;
+            case 1: s += std::string(Of(mms)) + " = " + Function(depth + 1) + "; "; break;
             case 2: s += "static " + Key() + " = " + Expr(depth + 1) + "; "; break;
             case 3: s += "</ attr = " + Expr(depth + 1) + " /> " + Key() + " = " + Expr(depth + 1) + "; "; break;
             default: s += Key() + " = " + Expr(depth + 1) + "; "; break;
