@@ -248,6 +248,12 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
         ~Guard() { n--; }
     } guard(_nnativecalls);
     SQRunGuard running(this, outres);
+    return Interpret(closure, nargs, stackbase, outres, raiseerror, et);
+}
+
+// The interpreter loop, apart from the bookkeeping around it (which would cost it registers).
+bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
+                     SQBool raiseerror, ExecutionType et) {
     // the stop request read by the loop jumps (through a local: the pointer stays in a register)
     const volatile int *const interrupt = &_sharedstate->_interrupt;
 

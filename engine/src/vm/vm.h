@@ -2,6 +2,7 @@
 // metamethods, and implements the generic object operations the C API and the base library use.
 #pragma once
 
+#include "compiler/cstack.h"
 #include "objects/invariants.h"
 #include "objects/sharedstate.h"
 
@@ -84,6 +85,8 @@ struct SQVM final : SQCollectable {
     // (ET_RESUME_GENERATOR), or the suspended thread (ET_RESUME_*VM, value on top).
     bool Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
                  SQBool raiseerror, ExecutionType et = ET_CALL);
+    bool Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
+                   SQBool raiseerror, ExecutionType et);
     // Calls a native; suspend is set when it asked to suspend the thread.
     bool CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr &retval,
                     bool &suspend);
@@ -149,7 +152,20 @@ struct SQVM final : SQCollectable {
 
     // False (error raised: "Native stack overflow") when a call through the C stack would
     // leave too little of it.
-    bool EnterNative();
+    bool EnterNative() {
+        const NativeLimits &l = t_native_limits;
+        if (_nnativecalls < SQ_MAX_NATIVE_CALLS && SQ_CSTACK_HERE() > l.floor && _sharedstate->_nrunning < l.maxruns)
+            return true;
+        return EnterNativeChecked();
+    }
+    bool EnterNativeChecked();
+    // Per thread of the process: the stack address below which no native is entered, and the
+    // nesting count that takes its place where the platform does not tell (set on first use).
+    struct NativeLimits {
+        uintptr_t floor;
+        SQInteger maxruns;
+    };
+    static inline thread_local NativeLimits t_native_limits = {UINTPTR_MAX, 0};
 
     // --- errors ------------------------------------------------------------------------------
     void Raise_Error(const SQChar *fmt, ...);
