@@ -90,7 +90,10 @@ inline SQObjectType sq_rawtype(const SQObject &o) { return o._type; }
 #define _userdataval(o) ((SQUserPointer)((o)._unVal.pUserData->_val))
 
 #define tofloat(num) ((sqtype(num) == OT_INTEGER) ? (SQFloat)_integer(num) : _float(num))
-#define tointeger(num) ((sqtype(num) == OT_FLOAT) ? (SQInteger)_float(num) : _integer(num))
+// A float converts as the target's own instruction does, without undefined behaviour for NaN
+// and values out of range (baselib/number_conversion.cpp).
+SQInteger sqb_float_to_int(SQFloat f);
+#define tointeger(num) ((sqtype(num) == OT_FLOAT) ? sqb_float_to_int(_float(num)) : _integer(num))
 
 // A strong reference to any value.
 struct SQObjectPtr : public SQObject {
