@@ -170,7 +170,8 @@ class Gen:
                 body.append("%s %s %s; %s" % (v, self.pick(["/=", "%="]), self.pick(DIVISORS), self.P(v)))
             elif k < 0.9:
                 v = self.pick(vs)
-                body.append(self.P(self.pick(["%s++", "++%s", "%s--", "--%s"]) % v) + " " + self.P(v))
+                form = self.pick(["%s++", "++%s", "%s--", "--%s", "++%s + %s++", "%s-- * --%s", "(++%s) - %s"])
+                body.append(self.P(form.replace("%s", v)) + " " + self.P(v))
             elif k < 0.95:
                 body.append(self.P("(%s).tofloat()" % self.int_expr(vs, 1)))
                 body.append(self.P("(%s <=> %s)" % (self.int_expr(vs, 1), self.int_expr(vs, 1))))

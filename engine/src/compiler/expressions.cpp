@@ -580,6 +580,14 @@ void SQCompiler::IncDec(SQExp &e, bool dec, bool postfix) {
     if (e.paren || e.isbase) Error("can't '++' or '--' an expression");
     switch (e.k) {
     case EXP_LOCAL: {
+        if (!postfix) {
+            // ++x on a local steps it in place and stands for the local itself, read where the
+            // value is used ("++x + x++" adds the final x), as the reference compiles it; it is
+            // a value then, not a target.
+            _fs->Emit(OP_INCL, NOREG, e.a, 0, flags);
+            e.paren = true;
+            return;
+        }
         SQInteger t = _fs->AllocReg();
         _fs->Emit(OP_INCL, t, e.a, 0, flags);
         res.a = t;

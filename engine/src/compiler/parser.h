@@ -32,7 +32,7 @@ struct SQExp {
     SQFloat fval = 0;
     unsigned char flags = 0;  // GET flags of slots, cmpop of EXP_CMP
     bool isbase = false;      // slot of 'base': method calls keep the current 'this'
-    bool paren = false;       // a local in parentheses: a value, not a target
+    bool paren = false;       // a local in parentheses or after ++x: a value, not a target
 };
 
 class SQCompiler {

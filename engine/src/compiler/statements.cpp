@@ -480,7 +480,7 @@ void SQCompiler::ClassStatement() {
     _nopostfix = Tok() != TK_PLUSPLUS && Tok() != TK_MINUSMINUS;
     UnaryExpr(target);
     _nopostfix = false;
-    if (target.k == EXP_LOCAL || target.k == EXP_OUTER)
+    if ((target.k == EXP_LOCAL || target.k == EXP_OUTER) && !target.paren)
         Error("cannot create a class in a local with the syntax(class <local>)");
     if ((target.k != EXP_SLOTK && target.k != EXP_SLOT) || target.isbase) Error("invalid class name");
     ToSlot(target);
