@@ -9,6 +9,7 @@ namespace {
 // rebuilt once marking is done).
 thread_local SQSharedState *t_collecting = nullptr;
 thread_local SQCollectable *t_gray = nullptr;
+thread_local bool t_open_outers_roots = true;
 
 inline bool IsCollectableType(SQObjectType t) {
     switch (t) {
@@ -29,15 +30,18 @@ void SQSharedState::MarkCollectable(SQCollectable *c) {
     t_gray = c;
 }
 
+bool SQSharedState::OpenOutersAreRoots() { return t_open_outers_roots; }
+
 void SQSharedState::MarkObject(const SQObject &o) {
     if (IsCollectableType(sqtype(o))) MarkCollectable(static_cast<SQCollectable *>(_refcounted(o)));
 }
 
 // Marks everything reachable from the roots and from extra, a value held outside any VM
 // (the marks stay set).
-static void MarkReachable(SQSharedState *ss, SQVM *vm, const SQObject *extra) {
+static void MarkReachable(SQSharedState *ss, SQVM *vm, const SQObject *extra, bool openouters) {
     for (SQCollectable *c = ss->_gc_chain; c; c = c->_gcnext) c->_marked = false;
     t_collecting = ss;
+    t_open_outers_roots = openouters;
     t_gray = nullptr;
     if (sqtype(ss->_root_vm) == OT_THREAD) SQSharedState::MarkCollectable(_thread(ss->_root_vm));
     if (vm) SQSharedState::MarkCollectable(vm);
@@ -59,6 +63,7 @@ static void MarkReachable(SQSharedState *ss, SQVM *vm, const SQObject *extra) {
         c->Mark();
     }
     t_collecting = nullptr;
+    t_open_outers_roots = true;
     SQCollectable *prev = nullptr;
     for (SQCollectable *c = ss->_gc_chain; c; c = c->_gcnext) {
         c->_gcprev = prev;
@@ -69,19 +74,21 @@ static void MarkReachable(SQSharedState *ss, SQVM *vm, const SQObject *extra) {
 // Walks the chain newest first. Each unreachable object still alive when reached is counted
 // and broken apart; objects freed by that (their last reference was inside it) go without
 // being counted. The object in hand is held so that the walk can go on from it.
+// An outer that only a VM's open list holds is counted (its Finalize leaves the open slot
+// alone), once: it is not counted again until a closure holding it is reached.
 SQInteger SQSharedState::CollectGarbage(SQVM *vm, const SQObject *extraroot) {
-    MarkReachable(this, vm, extraroot);
+    MarkReachable(this, vm, extraroot, false);
     SQInteger count = 0;
     SQCollectable *c = _gc_chain;
     if (c) c->_uiRef++;
     while (c) {
         if (c->_marked) {
             c->_marked = false;
-        } else {
-            if (c->_uiRef > 1) {
-                if (!c->_partof) count++;
-                c->Finalize();
-            }
+            c->_uncounted = false;
+        } else if (!c->_uncounted && c->_uiRef > 1) {
+            if (!c->_partof) count++;
+            c->Finalize();
+            if (c->GetType() == OT_OUTER && c->_uiRef > 1) c->_uncounted = true;
         }
         SQCollectable *next = c->_gcnext;
         if (next) next->_uiRef++;
@@ -94,7 +101,7 @@ SQInteger SQSharedState::CollectGarbage(SQVM *vm, const SQObject *extraroot) {
 void SQSharedState::ResurrectUnreachable(SQVM *vm, SQObjectPtr &out) {
     out.Null();
     SQObjectPtr arr(SQArray::Create(this, 0));  // made first: it is not one of them
-    MarkReachable(this, vm, &arr);
+    MarkReachable(this, vm, &arr, true);
     SQInteger n = 0;
     for (SQCollectable *c = _gc_chain; c; c = c->_gcnext)
         if (!c->_marked) n++;

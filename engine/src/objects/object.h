@@ -40,6 +40,7 @@ struct SQRefCounted {
     SQUnsignedInteger32 _uiRef = 0;
     bool _marked = false;  // collectables: reached by the collector's mark phase
     bool _partof = false;  // collectables: part of another object (a class's member table), not counted by the collector
+    bool _uncounted = false;  // collectables: counted once while held only by a VM's open list; not counted again until reached
     struct SQWeakRef *_weakref = nullptr;
     virtual ~SQRefCounted();
     // Called when the count drops to zero: frees the object.

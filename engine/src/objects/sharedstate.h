@@ -37,6 +37,8 @@ struct SQSharedState {
     // Marks a value reachable; the collector then asks it to mark what it refers to (no recursion).
     static void MarkObject(const SQObject &o);
     static void MarkCollectable(SQCollectable *c);
+    // Whether the VMs' lists of open outers are roots of the mark in progress.
+    static bool OpenOutersAreRoots();
 
     // Out of memory. The error value exists in advance, so raising it allocates nothing; a
     // reserve of memory is handed back to the allocator when an allocation fails, so that the

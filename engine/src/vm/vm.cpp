@@ -51,7 +51,10 @@ void SQVM::Mark() {
     for (SQInteger i = 0; i < _callsstacksize; i++) SQSharedState::MarkObject(_callsstack[(size_t)i]._closure);
     for (SQInteger i = 0; i < _callsstacksize; i++)
         if (_callsstack[(size_t)i]._generator) SQSharedState::MarkCollectable(_callsstack[(size_t)i]._generator);
-    for (SQOuter *o = _openouters; o; o = o->_next) SQSharedState::MarkCollectable(o);
+    // The collection does not count the open list as a reference (an open outer no closure holds
+    // is counted, but stays usable: its value lives in the stack, marked above).
+    if (SQSharedState::OpenOutersAreRoots())
+        for (SQOuter *o = _openouters; o; o = o->_next) SQSharedState::MarkCollectable(o);
 }
 
 void SQVM::Finalize() {
