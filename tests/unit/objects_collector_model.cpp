@@ -164,7 +164,8 @@ private:
     std::string Describe(const SQObjectPtr &o, std::vector<SQObjectPtr> &todo) {
         std::string d = std::string(sq_typename(o)) + " " + Tag(o) + ":";
         auto ref = [&](const SQObject &x) {
-            d += " " + Val(x);
+            d += ' ';
+            d += Val(x);
             if (sqtype(x) != OT_WEAKREF) todo.push_back(SQObjectPtr(x));
         };
         switch (sqtype(o)) {

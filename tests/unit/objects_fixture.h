@@ -1,6 +1,8 @@
 // A bare shared state for the object-model tests: well-known strings, no VM, no base library.
 #pragma once
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "objects/sharedstate.h"
@@ -26,6 +28,12 @@ public:
     void TearDown() override { delete ss; }
 
     SQObjectPtr S(const char *s) { return SQObjectPtr(ss->Str(s)); }
+    // prefix followed by n (appended, not "lit" + std::string: GCC 12 warns falsely on that)
+    SQObjectPtr S(const char *prefix, long long n) {
+        std::string s(prefix);
+        s += std::to_string(n);
+        return S(s.c_str());
+    }
     static SQObjectPtr I(SQInteger i) { return SQObjectPtr(i); }
     SQInteger ChainLength() const {
         SQInteger n = 0;

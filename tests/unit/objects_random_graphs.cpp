@@ -44,7 +44,7 @@ private:
         SQObjectPtr b = Pick();
         if (sqtype(b) == OT_CLASS && rng_() % 2) base = _class(b);
         SQObjectPtr c(SQClass::Create(t_.ss, base));
-        _class(c)->NewSlot(t_.ss, t_.S(("f" + std::to_string(rng_() % 3)).c_str()), SQObjectPtr(), false);
+        _class(c)->NewSlot(t_.ss, t_.S("f", (long long)(rng_() % 3)), SQObjectPtr(), false);
         if (rng_() % 2) roots_.push_back(SQObjectPtr(_class(c)->CreateInstance()));
         roots_.push_back(c);
     }

@@ -13,9 +13,9 @@ using StringsTables = ObjectsTest;
 
 TEST_F(StringsTables, EqualTextIsOneStringAcrossTableGrowth) {
     std::vector<SQObjectPtr> keep;
-    for (int i = 0; i < 20000; i++) keep.push_back(S(("s" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 20000; i++) keep.push_back(S("s", i));
     for (int i = 0; i < 20000; i += 777) {
-        SQObjectPtr again = S(("s" + std::to_string(i)).c_str());
+        SQObjectPtr again = S("s", i);
         EXPECT_EQ(_string(again), _string(keep[(size_t)i]));
     }
     EXPECT_NE(_string(S("ab")), _string(S("abc")));
@@ -72,7 +72,7 @@ TEST_F(StringsTables, MatchesAModelUnderGrowthAndRemoval) {
     SQTable *tb = _table(t);
     std::map<std::string, SQInteger> model;
     std::mt19937 rng(12345);
-    auto keyOf = [&](int k) { return (k & 1) ? S(("k" + std::to_string(k)).c_str()) : I(k); };
+    auto keyOf = [&](int k) { return (k & 1) ? S("k", k) : I(k); };
     auto name = [](int k) { return std::to_string(k); };
     for (int phase = 0; phase < 6; phase++) {
         for (int i = 0; i < 4000; i++) {
@@ -112,7 +112,7 @@ TEST_F(StringsTables, RegularKeyPatternsSpreadOverTheNodes) {
     static const Pattern patterns[] = {
         {"sequential ints", [](ObjectsTest *, int i) { return SQObjectPtr((SQInteger)i); }},
         {"whole floats", [](ObjectsTest *, int i) { return SQObjectPtr((SQFloat)i); }},
-        {"numbered strings", [](ObjectsTest *t, int i) { return t->S(("k" + std::to_string(i)).c_str()); }},
+        {"numbered strings", [](ObjectsTest *t, int i) { return t->S("k", i); }},
         {"words", [](ObjectsTest *t, int i) { return t->S(("item_" + std::to_string(i * 7) + "_name").c_str()); }},
     };
     for (const Pattern &p : patterns) {
