@@ -75,6 +75,25 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall) {
 
 void SQVM::LeaveFrame() { LeaveFrameInline(); }
 
+// Calls class cls with the n arguments at base (slot base becomes the new instance): -1 on an
+// error; 1 when a script constructor's frame was entered (flags added to it; it returns the
+// instance); 0 when construction is done and inst holds the instance.
+int SQVM::Construct(SQClass *cls, SQInt32 target, SQInteger n, SQInteger base, SQInt32 flags,
+                    SQObjectPtr &inst) {
+    inst = cls->CreateInstance();
+    cls->Lock();
+    SQObjectPtr ctor;
+    if (!cls->GetConstructor(ctor)) return 0;
+    _stack[(size_t)base] = inst;
+    if (sqtype(ctor) == OT_CLOSURE && !_closure(ctor)->_function->_bgenerator) {
+        if (!StartCall(_closure(ctor), target, n, base, false)) return -1;
+        ci->_flags |= CI_CTOR | flags;
+        return 1;
+    }
+    SQObjectPtr tmp;
+    return Call(ctor, n, base, tmp, SQFalse) ? 0 : -1;
+}
+
 bool SQVM::StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInteger stackbase, bool tailcall) {
     if (Interrupted()) {
         Raise_Error("interrupted");
@@ -774,21 +793,10 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         DISPATCH_R();
                     }
                     case OT_CLASS: {
-                        SQClass *cls = _class(callee);
-                        SQObjectPtr newinst(cls->CreateInstance());
-                        cls->Lock();
-                        SQObjectPtr ctor;
-                        if (cls->GetConstructor(ctor)) {
-                            _stack[(size_t)base] = newinst;
-                            if (sqtype(ctor) == OT_CLOSURE && !_closure(ctor)->_function->_bgenerator) {
-                                if (!StartCall(_closure(ctor), tgt, n, base, false)) THROWERR();
-                                ci->_flags |= CI_CTOR;
-                                DISPATCH_R();
-                            }
-                            SQObjectPtr tmp;
-                            if (!Call(ctor, n, base, tmp, SQFalse)) THROWERR();
-                        }
-                        if (tgt != -1) STKF(tgt) = std::move(newinst);
+                        SQObjectPtr newinst;
+                        int r = Construct(_class(callee), tgt, n, base, 0, newinst);
+                        if (r < 0) THROWERR();
+                        if (r == 0 && tgt != -1) STKF(tgt) = std::move(newinst);
                         DISPATCH_R();
                     }
                     default: {
@@ -820,21 +828,10 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     }
                     if (sqtype(callee) == OT_CLASS) {
                         // as a plain call: the constructor's frame stays above this one
-                        SQClass *cls = _class(callee);
-                        SQObjectPtr newinst(cls->CreateInstance());
-                        cls->Lock();
-                        SQObjectPtr ctor;
-                        if (cls->GetConstructor(ctor)) {
-                            _stack[(size_t)base] = newinst;
-                            if (sqtype(ctor) == OT_CLOSURE && !_closure(ctor)->_function->_bgenerator) {
-                                if (!StartCall(_closure(ctor), -1, n, base, false)) THROWERR();
-                                ci->_flags |= CI_CTOR;
-                                ci->_flags |= CI_TAILRET;
-                                DISPATCH_R();
-                            }
-                            SQObjectPtr tmp;
-                            if (!Call(ctor, n, base, tmp, SQFalse)) THROWERR();
-                        }
+                        SQObjectPtr newinst;
+                        int r = Construct(_class(callee), -1, n, base, CI_TAILRET, newinst);
+                        if (r < 0) THROWERR();
+                        if (r == 1) DISPATCH_R();
                         retval = std::move(newinst);
                         goto do_return;
                     }

@@ -95,6 +95,8 @@ struct SQVM final : SQCollectable {
     bool CallClass(SQClass *cls, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres);
     // Sets up the frame of a script closure; false (error raised) on bad arguments or overflow.
     bool StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInteger stackbase, bool tailcall);
+    // A class called as a function; see execute.cpp.
+    int Construct(SQClass *cls, SQInt32 target, SQInteger nargs, SQInteger base, SQInt32 flags, SQObjectPtr &inst);
     // Calls a generator function: sets up its frame and saves it into a new generator.
     bool MakeGenerator(SQClosure *closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &gen);
     // Pushes/pops a call frame.
