@@ -74,7 +74,9 @@ protected:
             return rd->p < rd->s->size() ? (SQInteger)(unsigned char)(*rd->s)[rd->p++] : 0;
         };
         SQObjectPtr out;
-        if (!sq_compile_source(v_, read, &r, "test", false, out)) ADD_FAILURE() << "does not compile: " << src;
+        SQCompileFailure err;
+        if (!sq_compile_source(v_->_sharedstate, read, &r, "test", out, err))
+            ADD_FAILURE() << "does not compile: " << src;
         return out;
     }
 

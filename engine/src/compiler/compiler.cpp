@@ -3,10 +3,9 @@
 
 #include <cstring>
 
-#include "compiler/cstack.h"
 #include "compiler/parser.h"
 #include "objects/sharedstate.h"
-#include "vm/vm.h"
+#include "platform/cstack.h"
 
 #include <new>
 
@@ -14,8 +13,8 @@ SQCompiler::DepthGuard::DepthGuard(SQCompiler *cc) : c(cc) {
     if (++c->_depth > SQ_MAX_NESTING || SQ_CSTACK_HERE() < c->_stacklimit) c->Error("expression too deeply nested");
 }
 
-SQCompiler::SQCompiler(SQVM *v, SQLEXREADFUNC readf, SQUserPointer up, const SQChar *sourcename)
-    : _ss(v->_sharedstate), _lex(readf, up) {
+SQCompiler::SQCompiler(SQSharedState *ss, SQLEXREADFUNC readf, SQUserPointer up, const SQChar *sourcename)
+    : _ss(ss), _lex(readf, up) {
     _sourcename = SQObjectPtr(_ss->Str(sourcename ? sourcename : ""));
     const uintptr_t here = SQ_CSTACK_HERE();
     size_t room = CStackRoomBelow(here), budget;
@@ -70,34 +69,32 @@ SQObjectPtr SQCompiler::Compile() {
     return SQObjectPtr(fs.BuildProto());
 }
 
-// Sets the compile error as the VM's error and reports it to the handler; allocates nothing
-// more than the error's string, and without memory the error is "out of memory".
-static bool compile_failed(SQVM *v, const SQChar *msg, SQInteger len, const SQChar *sourcename,
-                           bool raiseerror, SQInteger line, SQInteger column) {
-    SQSharedState *ss = v->_sharedstate;
+// Fills err with the message; allocates nothing more than the message's string, and without
+// memory the message is "out of memory".
+static bool compile_failed(SQSharedState *ss, const SQChar *msg, SQInteger len, SQInteger line, SQInteger column,
+                           SQCompileFailure &err) {
+    err.line = line;
+    err.column = column;
     try {
-        v->_lasterror = SQObjectPtr(ss->Str(msg, len));
+        err.message = SQObjectPtr(ss->Str(msg, len));
     } catch (const std::bad_alloc &) {
-        v->Raise_OutOfMemory();
-        msg = _stringval(ss->_oom_error);
+        ss->OnOutOfMemory();
+        err.message = ss->_oom_error;
     }
-    if (raiseerror && ss->_compilererrorhandler)
-        ss->_compilererrorhandler(v, msg, sourcename ? sourcename : "", line, column);
     return false;
 }
 
-bool sq_compile_source(SQVM *v, SQLEXREADFUNC readf, SQUserPointer up, const SQChar *sourcename,
-                       bool raiseerror, SQObjectPtr &out) {
+bool sq_compile_source(SQSharedState *ss, SQLEXREADFUNC readf, SQUserPointer up, const SQChar *sourcename,
+                       SQObjectPtr &out, SQCompileFailure &err) {
     try {
-        SQCompiler c(v, readf, up, sourcename);
+        SQCompiler c(ss, readf, up, sourcename);
         out = c.Compile();
         return true;
     } catch (const SQCompileError &e) {
-        return compile_failed(v, e.message.c_str(), (SQInteger)e.message.size(), sourcename, raiseerror, e.line,
-                              e.column);
+        return compile_failed(ss, e.message.c_str(), (SQInteger)e.message.size(), e.line, e.column, err);
     } catch (const std::bad_alloc &) {
-        v->Raise_OutOfMemory();
-        const SQChar *msg = _stringval(v->_sharedstate->_oom_error);
-        return compile_failed(v, msg, (SQInteger)std::strlen(msg), sourcename, raiseerror, 0, 0);
+        ss->OnOutOfMemory();
+        const SQChar *msg = _stringval(ss->_oom_error);
+        return compile_failed(ss, msg, (SQInteger)std::strlen(msg), 0, 0, err);
     }
 }

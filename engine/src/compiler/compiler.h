@@ -3,13 +3,20 @@
 
 #include "objects/object.h"
 
+// Why a compilation failed: the message string (the shared state's out-of-memory error when
+// memory ran out) and where in the source, 0 and 0 when memory ran out while compiling.
+struct SQCompileFailure {
+    SQObjectPtr message;
+    SQInteger line = 0;
+    SQInteger column = 0;
+};
+
 // Compiles the source that readf delivers one character at a time (0 at the end) into the
-// prototype of the main function. On a compile error returns false, sets v->_lasterror to the
-// message string and, when raiseerror, reports through the compiler-error handler with the
-// source name, line and column.
+// prototype of the main function. On a compile error returns false and fills err; the caller
+// makes it the VM's last error and reports it to the compiler-error handler.
 // The prototype's _localvarinfos are appended as each scope closes, newest local first, so a
 // forward walk over the entries live at an instruction lists locals newest first, then the
 // parameters in reverse, then "this". foreach keeps its iteration state in "@ITERATOR@" and,
 // without a key variable, its key in "@INDEX@".
-bool sq_compile_source(SQVM *v, SQLEXREADFUNC readf, SQUserPointer up, const SQChar *sourcename,
-                       bool raiseerror, SQObjectPtr &out);
+bool sq_compile_source(SQSharedState *ss, SQLEXREADFUNC readf, SQUserPointer up, const SQChar *sourcename,
+                       SQObjectPtr &out, SQCompileFailure &err);

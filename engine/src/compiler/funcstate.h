@@ -2,7 +2,7 @@
 // loop targets; turns into an SQFunctionProto when the function is complete.
 #pragma once
 
-#include "compiler/opcodes.h"
+#include "bytecode/opcodes.h"
 #include "lexer/lexer.h"
 #include "objects/object.h"
 

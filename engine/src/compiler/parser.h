@@ -37,7 +37,7 @@ struct SQExp {
 
 class SQCompiler {
 public:
-    SQCompiler(SQVM *v, SQLEXREADFUNC readf, SQUserPointer up, const SQChar *sourcename);
+    SQCompiler(SQSharedState *ss, SQLEXREADFUNC readf, SQUserPointer up, const SQChar *sourcename);
     // Compiles the whole source; throws SQCompileError.
     SQObjectPtr Compile();
 

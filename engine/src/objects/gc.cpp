@@ -1,6 +1,8 @@
 // Cycle collection: mark from the roots without recursion, then break and free the rest.
 // Nothing is allocated: the collector also runs when memory has run out.
 #include "objects/sharedstate.h"
+// The one upward include of objects/: the running VM is a root, marked as the collectable it
+// is (SQVM derives from SQCollectable and marks its own stack, frames and open outers).
 #include "vm/vm.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <squirrel.h>
 
+#include "bytecode/opcodes.h"
 #include "objects/invariants.h"
 
 #include <cstdint>
@@ -383,8 +384,6 @@ struct SQLineInfo {
     SQInteger _line;
     SQInteger _op;  // first instruction of that line
 };
-
-#include "../compiler/opcodes.h"
 
 // The compiled form of one function body. Immutable once the compiler has built it.
 struct SQFunctionProto final : SQRefCounted {

@@ -2,7 +2,7 @@
 // delegates of the built-in types, and the well-known strings.
 #pragma once
 
-#include "object.h"
+#include "objects/object.h"
 
 struct SQStringTable {
     SQString **_strings = nullptr;

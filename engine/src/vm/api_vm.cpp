@@ -93,8 +93,14 @@ SQInteger sq_getversion(void) { return SQUIRREL_VERSION_NUMBER; }
 
 SQRESULT sq_compile(HSQUIRRELVM v, SQLEXREADFUNC read, SQUserPointer p, const SQChar *sourcename, SQBool raiseerror) try {
     SQObjectPtr proto;
-    if (!sq_compile_source(v, read, p, sourcename ? sourcename : "unnamedbuffer", raiseerror != 0, proto))
+    SQCompileFailure err;
+    if (!sourcename) sourcename = "unnamedbuffer";
+    if (!sq_compile_source(v->_sharedstate, read, p, sourcename, proto, err)) {
+        v->_lasterror = err.message;
+        if (raiseerror && v->_sharedstate->_compilererrorhandler)
+            v->_sharedstate->_compilererrorhandler(v, _stringval(err.message), sourcename, err.line, err.column);
         return SQ_ERROR;
+    }
     SQWeakRef *root = nullptr;
     if (ISREFCOUNTED(sqtype(v->_roottable))) root = _refcounted(v->_roottable)->GetWeakRef(sqtype(v->_roottable));
     SQObjectPtr c(SQClosure::Create(v->_sharedstate, _funcproto(proto), root));

@@ -7,7 +7,7 @@
 #include "vm/generator.h"
 #include "vm/vm.h"
 
-#include "compiler/cstack.h"
+#include "platform/cstack.h"
 
 bool SQVM::Call(SQObjectPtr &closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr &outres,
                 SQBool raiseerror) {

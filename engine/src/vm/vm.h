@@ -2,9 +2,9 @@
 // metamethods, and implements the generic object operations the C API and the base library use.
 #pragma once
 
-#include "compiler/cstack.h"
 #include "objects/invariants.h"
 #include "objects/sharedstate.h"
+#include "platform/cstack.h"
 
 struct SQExceptionTrap {
     SQInteger _stackbase;

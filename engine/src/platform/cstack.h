@@ -1,5 +1,5 @@
-// How much C stack the running thread has left: the compiler recurses once per nesting level
-// of the source and stops long before the stack runs out.
+// How much C stack the running thread has left: the compiler (once per nesting level of the
+// source) and the VM (once per nested call) recurse, and both stop long before it runs out.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // Printable names of the opcodes, in opcode order.
-#include "compiler/opcodes.h"
+#include "bytecode/opcodes.h"
 
 const char *const sq_opnames[OP_COUNT] = {
 #define SQ_OP_NAME(name) #name,

@@ -1,5 +1,5 @@
 // Stack bounds of the running thread, asked once per thread.
-#include "compiler/cstack.h"
+#include "platform/cstack.h"
 
 #if defined(_WIN32)
 #include <windows.h>
