@@ -14,14 +14,15 @@
 #error "this engine is built with 32-bit floats: do not define SQUSEDOUBLE"
 #endif
 
-/* 64-bit integers where pointers are 64-bit, 32-bit otherwise (defining _SQ64 by hand is allowed). */
-#if UINTPTR_MAX > 0xffffffffu
-#ifndef _SQ64
-#define _SQ64
+/* 64-bit integers where pointers are 64-bit, 32-bit otherwise (defining SQ_INT64 by hand, or
+   _SQ64 as programs written for the library do, is allowed). */
+#if UINTPTR_MAX > 0xffffffffu || defined(_SQ64)
+#ifndef SQ_INT64
+#define SQ_INT64
 #endif
 #endif
 
-#ifdef _SQ64
+#ifdef SQ_INT64
 typedef long long SQInteger;
 typedef unsigned long long SQUnsignedInteger;
 typedef unsigned long long SQHash;
@@ -35,7 +36,7 @@ typedef unsigned int SQUnsignedInteger32;
 typedef float SQFloat;
 
 /* The raw value of an object is as wide as its widest member (a pointer or an integer). */
-#ifdef _SQ64
+#ifdef SQ_INT64
 typedef unsigned long long SQRawObjectVal;
 #define SQ_OBJECT_RAWINIT() { _unVal.raw = 0; }
 #else
@@ -45,7 +46,7 @@ typedef SQUnsignedInteger SQRawObjectVal;
 
 /* Alignment of the user data blocks the engine allocates. */
 #ifndef SQ_ALIGNMENT
-#ifdef _SQ64
+#ifdef SQ_INT64
 #define SQ_ALIGNMENT 8
 #else
 #define SQ_ALIGNMENT 4
@@ -59,7 +60,8 @@ typedef SQInteger SQRESULT;
 /* Characters: plain 8-bit chars and the C library functions that work on them. */
 typedef char SQChar;
 typedef unsigned char SQUChar;
-#define _SC(a) a
+/* A character or string literal of SQChar (plain literals: SQChar is char). */
+#define SQ_TEXT(a) a
 #define scstrcmp strcmp
 #define scstrncmp strncmp
 #define scsprintf snprintf
@@ -71,7 +73,7 @@ typedef unsigned char SQUChar;
 #define scstrchr strchr
 #define scstrtok strtok
 #define scstrtod strtod
-#ifdef _SQ64
+#ifdef SQ_INT64
 #define scstrtol strtoll
 #else
 #define scstrtol strtol
@@ -96,12 +98,21 @@ typedef unsigned char SQUChar;
 #define sq_rsl(l) (l)
 
 /* printf conversion of an SQInteger: the length modifier, and the whole format. */
-#ifdef _SQ64
-#define _PRINT_INT_PREC _SC("ll")
-#define _PRINT_INT_FMT _SC("%lld")
+#ifdef SQ_INT64
+#define SQ_PRINT_INT_PREC "ll"
+#define SQ_PRINT_INT_FMT "%lld"
 #else
-#define _PRINT_INT_PREC _SC("")
-#define _PRINT_INT_FMT _SC("%d")
+#define SQ_PRINT_INT_PREC ""
+#define SQ_PRINT_INT_FMT "%d"
 #endif
+
+/* Compatibility: the library's own spellings of the names above, which programs written for it
+   use. They are identifiers C and C++ reserve, so the engine's own code does not use them. */
+#if defined(SQ_INT64) && !defined(_SQ64)
+#define _SQ64
+#endif
+#define _SC(a) SQ_TEXT(a)
+#define _PRINT_INT_PREC SQ_PRINT_INT_PREC
+#define _PRINT_INT_FMT SQ_PRINT_INT_FMT
 
 #endif

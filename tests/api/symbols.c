@@ -262,6 +262,15 @@
 #ifndef _PRINT_INT_PREC
 #error "_PRINT_INT_PREC is not defined"
 #endif
+/* the engine's own names of the type tags, the text macro and the integer switch, which the
+   library's spellings above are aliases of */
+#if !defined(SQ_RT_MASK) || !defined(SQ_RAW_TYPE) || !defined(SQ_TEXT) || !defined(SQ_PRINT_INT_FMT) || \
+    !defined(SQ_PRINT_INT_PREC)
+#error "an engine name of the public headers is not defined"
+#endif
+#if defined(SQ_INT64) != defined(_SQ64)
+#error "_SQ64 and SQ_INT64 disagree"
+#endif
 #ifndef SQ_ALIGNMENT
 #error "SQ_ALIGNMENT is not defined"
 #endif
@@ -475,6 +484,7 @@ int main(void) {
     }
     sq_resetobject(&o);
     if (!sq_isnull(o) || sq_type(o) != OT_NULL) missing++;
+    if (_RAW_TYPE(OT_TABLE) != SQ_RT_TABLE || _RT_TABLE != SQ_RT_TABLE || _RT_MASK != SQ_RT_MASK) missing++;
     SQ_UNUSED_ARG(o);
     if (missing) return 1;
     printf("all %u functions linked\n", (unsigned)n);

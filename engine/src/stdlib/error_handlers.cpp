@@ -12,20 +12,20 @@ constexpr SQInteger kCallStackLevels = 100;
 
 const SQChar *typeTag(SQObjectType t) {
     switch (t) {
-    case OT_TABLE: return _SC("TABLE");
-    case OT_ARRAY: return _SC("ARRAY");
-    case OT_CLOSURE: return _SC("CLOSURE");
-    case OT_NATIVECLOSURE: return _SC("NATIVECLOSURE");
-    case OT_GENERATOR: return _SC("GENERATOR");
-    case OT_USERDATA: return _SC("USERDATA");
-    case OT_THREAD: return _SC("THREAD");
-    case OT_CLASS: return _SC("CLASS");
-    case OT_INSTANCE: return _SC("INSTANCE");
-    case OT_WEAKREF: return _SC("WEAKREF");
-    case OT_USERPOINTER: return _SC("USERPOINTER");
-    case OT_FUNCPROTO: return _SC("FUNCPROTO");
-    case OT_OUTER: return _SC("OUTER");
-    default: return _SC("UNKNOWN");
+    case OT_TABLE: return "TABLE";
+    case OT_ARRAY: return "ARRAY";
+    case OT_CLOSURE: return "CLOSURE";
+    case OT_NATIVECLOSURE: return "NATIVECLOSURE";
+    case OT_GENERATOR: return "GENERATOR";
+    case OT_USERDATA: return "USERDATA";
+    case OT_THREAD: return "THREAD";
+    case OT_CLASS: return "CLASS";
+    case OT_INSTANCE: return "INSTANCE";
+    case OT_WEAKREF: return "WEAKREF";
+    case OT_USERPOINTER: return "USERPOINTER";
+    case OT_FUNCPROTO: return "FUNCPROTO";
+    case OT_OUTER: return "OUTER";
+    default: return "UNKNOWN";
     }
 }
 
@@ -33,34 +33,34 @@ const SQChar *typeTag(SQObjectType t) {
 void printLocal(HSQUIRRELVM v, SQPRINTFUNCTION pf, const SQChar *name) {
     switch (sq_gettype(v, -1)) {
     case OT_NULL:
-        pf(v, _SC("[%s] NULL\n"), name);
+        pf(v, "[%s] NULL\n", name);
         break;
     case OT_INTEGER: {
         SQInteger i = 0;
         sq_getinteger(v, -1, &i);
-        pf(v, _SC("[%s] %lld\n"), name, static_cast<long long>(i));
+        pf(v, "[%s] %lld\n", name, static_cast<long long>(i));
         break;
     }
     case OT_FLOAT: {
         SQFloat f = 0;
         sq_getfloat(v, -1, &f);
-        pf(v, _SC("[%s] %.14g\n"), name, static_cast<double>(f));
+        pf(v, "[%s] %.14g\n", name, static_cast<double>(f));
         break;
     }
     case OT_BOOL: {
         SQBool b = SQFalse;
         sq_getbool(v, -1, &b);
-        pf(v, _SC("[%s] %s\n"), name, b ? _SC("true") : _SC("false"));
+        pf(v, "[%s] %s\n", name, b ? "true" : "false");
         break;
     }
     case OT_STRING: {
-        const SQChar *s = _SC("");
+        const SQChar *s = "";
         sq_getstring(v, -1, &s);
-        pf(v, _SC("[%s] \"%s\"\n"), name, s);
+        pf(v, "[%s] \"%s\"\n", name, s);
         break;
     }
     default:
-        pf(v, _SC("[%s] %s\n"), name, typeTag(sq_gettype(v, -1)));
+        pf(v, "[%s] %s\n", name, typeTag(sq_gettype(v, -1)));
         break;
     }
 }
@@ -70,9 +70,9 @@ SQInteger runtimeErrorHandler(HSQUIRRELVM v) {
     if (!pf) return 0;
     const SQChar *msg = nullptr;
     if (sq_gettop(v) >= 2 && sq_gettype(v, 2) == OT_STRING && SQ_SUCCEEDED(sq_getstring(v, 2, &msg)))
-        pf(v, _SC("\nAN ERROR HAS OCCURED [%s]\n"), msg);
+        pf(v, "\nAN ERROR HAS OCCURED [%s]\n", msg);
     else
-        pf(v, _SC("\nAN ERROR HAS OCCURED [unknown]\n"));
+        pf(v, "\nAN ERROR HAS OCCURED [unknown]\n");
     sqstd_printcallstack(v);
     return 0;
 }
@@ -81,8 +81,8 @@ void compilerErrorHandler(HSQUIRRELVM v, const SQChar *desc, const SQChar *sourc
                           SQInteger column) {
     SQPRINTFUNCTION pf = sq_geterrorfunc(v);
     if (!pf) return;
-    pf(v, _SC("%s line = (%d) column = (%d) : error %s\n"), source ? source : _SC(""), static_cast<int>(line),
-       static_cast<int>(column), desc ? desc : _SC(""));
+    pf(v, "%s line = (%d) column = (%d) : error %s\n", source ? source : "", static_cast<int>(line),
+       static_cast<int>(column), desc ? desc : "");
 }
 
 } // namespace
@@ -92,17 +92,17 @@ void compilerErrorHandler(HSQUIRRELVM v, const SQChar *desc, const SQChar *sourc
 void sqstd_printcallstack(HSQUIRRELVM v) {
     SQPRINTFUNCTION pf = sq_geterrorfunc(v);
     if (!pf) return;
-    pf(v, _SC("\nCALLSTACK\n"));
+    pf(v, "\nCALLSTACK\n");
     SQStackInfos si;
     SQInteger level = 1;
     for (; level <= kCallStackLevels && SQ_SUCCEEDED(sq_stackinfos(v, level, &si)); ++level) {
-        pf(v, _SC("*FUNCTION [%s()] %s line [%lld]\n"), si.funcname ? si.funcname : _SC("unknown"),
-           si.source ? si.source : _SC("unknown"), static_cast<long long>(si.line));
+        pf(v, "*FUNCTION [%s()] %s line [%lld]\n", si.funcname ? si.funcname : "unknown",
+           si.source ? si.source : "unknown", static_cast<long long>(si.line));
     }
     SQInteger omitted = 0;
     while (SQ_SUCCEEDED(sq_stackinfos(v, level + omitted, &si))) ++omitted;
-    if (omitted > 0) pf(v, _SC("*... %lld more frames\n"), static_cast<long long>(omitted));
-    pf(v, _SC("\nLOCALS\n"));
+    if (omitted > 0) pf(v, "*... %lld more frames\n", static_cast<long long>(omitted));
+    pf(v, "\nLOCALS\n");
     for (SQInteger level = 0; level < kLocalsLevels; ++level) {
         const SQChar *name;
         for (SQUnsignedInteger seq = 0; (name = sq_getlocal(v, static_cast<SQUnsignedInteger>(level), seq)); ++seq) {

@@ -17,7 +17,7 @@ struct FileStream {
 
 // The type tag of the file class: a stream tag, as other stream classes carry.
 SQUserPointer const kFileTypeTag = (SQUserPointer)(uintptr_t)(SQSTD_STREAM_TYPE_TAG | 0x00000001);
-const SQChar *const kRegistryKey = _SC("std_file");
+const SQChar *const kRegistryKey = "std_file";
 
 void closeStream(FileStream *fs) {
     if (fs->handle && fs->owns) sqstd_fclose(fs->handle);
@@ -39,12 +39,12 @@ FileStream *self(HSQUIRRELVM v, SQRESULT &err) {
     SQUserPointer p = nullptr;
     err = SQ_OK;
     if (SQ_FAILED(sq_getinstanceup(v, 1, &p, kFileTypeTag)) || !p) {
-        err = sq_throwerror(v, _SC("invalid type tag"));
+        err = sq_throwerror(v, "invalid type tag");
         return nullptr;
     }
     auto *fs = static_cast<FileStream *>(p);
     if (!fs->handle) {
-        err = sq_throwerror(v, _SC("the file is closed"));
+        err = sq_throwerror(v, "the file is closed");
         return nullptr;
     }
     return fs;
@@ -69,10 +69,10 @@ SQInteger file_constructor(HSQUIRRELVM v) {
     if (sq_gettype(v, 2) == OT_STRING) {
         const SQChar *path = nullptr, *mode = nullptr;
         sq_getstring(v, 2, &path);
-        if (sq_gettop(v) < 3 || SQ_FAILED(sq_getstring(v, 3, &mode))) return sq_throwerror(v, _SC("wrong parameter"));
-        if (!validMode(mode)) return sq_throwerror(v, _SC("invalid file mode"));
+        if (sq_gettop(v) < 3 || SQ_FAILED(sq_getstring(v, 3, &mode))) return sq_throwerror(v, "wrong parameter");
+        if (!validMode(mode)) return sq_throwerror(v, "invalid file mode");
         handle = sqstd_fopen(path, mode);
-        if (!handle) return sq_throwerror(v, _SC("cannot open file"));
+        if (!handle) return sq_throwerror(v, "cannot open file");
     } else if (sq_gettype(v, 2) == OT_USERPOINTER) {
         sq_getuserpointer(v, 2, &handle);
         if (sq_gettop(v) >= 3) {
@@ -81,12 +81,12 @@ SQInteger file_constructor(HSQUIRRELVM v) {
             owns = b != 0;
         }
     } else {
-        return sq_throwerror(v, _SC("wrong parameter"));
+        return sq_throwerror(v, "wrong parameter");
     }
     auto *fs = new (std::nothrow) FileStream{handle, owns};
     if (!fs) {
         if (owns && handle) sqstd_fclose(handle);
-        return sq_throwerror(v, _SC("out of memory"));
+        return sq_throwerror(v, "out of memory");
     }
     SQUserPointer old = nullptr;
     sq_getinstanceup(v, 1, &old, nullptr);
@@ -101,7 +101,7 @@ SQInteger file_constructor(HSQUIRRELVM v) {
 
 SQInteger file_close(HSQUIRRELVM v) {
     SQUserPointer p = nullptr;
-    if (SQ_FAILED(sq_getinstanceup(v, 1, &p, kFileTypeTag)) || !p) return sq_throwerror(v, _SC("invalid type tag"));
+    if (SQ_FAILED(sq_getinstanceup(v, 1, &p, kFileTypeTag)) || !p) return sq_throwerror(v, "invalid type tag");
     closeStream(static_cast<FileStream *>(p));
     return 0;
 }
@@ -129,7 +129,7 @@ SQInteger file_tell(HSQUIRRELVM v) {
 SQInteger file_len(HSQUIRRELVM v) {
     FILE_SELF(v, fs);
     SQInteger pos = sqstd_ftell(fs->handle);
-    if (pos < 0 || sqstd_fseek(fs->handle, 0, SQ_SEEK_END) != 0) return sq_throwerror(v, _SC("cannot get the length"));
+    if (pos < 0 || sqstd_fseek(fs->handle, 0, SQ_SEEK_END) != 0) return sq_throwerror(v, "cannot get the length");
     SQInteger len = sqstd_ftell(fs->handle);
     sqstd_fseek(fs->handle, pos, SQ_SEEK_SET);
     sq_pushinteger(v, len);
@@ -147,10 +147,10 @@ SQInteger file_seek(HSQUIRRELVM v) {
         case 'b': origin = SQ_SEEK_SET; break;
         case 'c': origin = SQ_SEEK_CUR; break;
         case 'e': origin = SQ_SEEK_END; break;
-        default: return sq_throwerror(v, _SC("invalid origin"));
+        default: return sq_throwerror(v, "invalid origin");
         }
     }
-    if (sqstd_fseek(fs->handle, offset, origin) != 0) return sq_throwerror(v, _SC("seek failed"));
+    if (sqstd_fseek(fs->handle, offset, origin) != 0) return sq_throwerror(v, "seek failed");
     return 0;
 }
 
@@ -172,9 +172,9 @@ SQInteger file_readn(HSQUIRRELVM v) {
     SQInteger type = 0;
     sq_getinteger(v, 2, &type);
     SQInteger size = numberSize(type);
-    if (!size) return sq_throwerror(v, _SC("invalid format"));
+    if (!size) return sq_throwerror(v, "invalid format");
     unsigned char buf[8];
-    if (sqstd_fread(buf, size, 1, fs->handle) != 1) return sq_throwerror(v, _SC("io error"));
+    if (sqstd_fread(buf, size, 1, fs->handle) != 1) return sq_throwerror(v, "io error");
     switch (type) {
     case 'l': { SQInteger x; std::memcpy(&x, buf, sizeof x); sq_pushinteger(v, x); break; }
     case 'i': { int32_t x; std::memcpy(&x, buf, sizeof x); sq_pushinteger(v, x); break; }
@@ -193,7 +193,7 @@ SQInteger file_writen(HSQUIRRELVM v) {
     SQInteger type = 0;
     sq_getinteger(v, 3, &type);
     SQInteger size = numberSize(type);
-    if (!size) return sq_throwerror(v, _SC("invalid format"));
+    if (!size) return sq_throwerror(v, "invalid format");
     SQInteger i = 0;
     SQFloat f = 0;
     sq_getinteger(v, 2, &i);
@@ -209,25 +209,25 @@ SQInteger file_writen(HSQUIRRELVM v) {
     case 'f': { float x = (float)f; std::memcpy(buf, &x, sizeof x); break; }
     case 'd': { double x = (double)f; std::memcpy(buf, &x, sizeof x); break; }
     }
-    if (sqstd_fwrite(buf, size, 1, fs->handle) != 1) return sq_throwerror(v, _SC("io error"));
+    if (sqstd_fwrite(buf, size, 1, fs->handle) != 1) return sq_throwerror(v, "io error");
     return 0;
 }
 
 // Blobs are not part of this library.
-SQInteger file_blob(HSQUIRRELVM v) { return sq_throwerror(v, _SC("blobs are not supported")); }
+SQInteger file_blob(HSQUIRRELVM v) { return sq_throwerror(v, "blobs are not supported"); }
 
 const SQRegFunction kFileMethods[] = {
-    {_SC("constructor"), file_constructor, -2, _SC("x")},
-    {_SC("close"), file_close, 1, _SC("x")},
-    {_SC("eos"), file_eos, 1, _SC("x")},
-    {_SC("flush"), file_flush, 1, _SC("x")},
-    {_SC("len"), file_len, 1, _SC("x")},
-    {_SC("tell"), file_tell, 1, _SC("x")},
-    {_SC("seek"), file_seek, -2, _SC("xni")},
-    {_SC("readn"), file_readn, 2, _SC("xi")},
-    {_SC("writen"), file_writen, 3, _SC("xni")},
-    {_SC("readblob"), file_blob, -1, _SC("x")},
-    {_SC("writeblob"), file_blob, -1, _SC("x")},
+    {"constructor", file_constructor, -2, "x"},
+    {"close", file_close, 1, "x"},
+    {"eos", file_eos, 1, "x"},
+    {"flush", file_flush, 1, "x"},
+    {"len", file_len, 1, "x"},
+    {"tell", file_tell, 1, "x"},
+    {"seek", file_seek, -2, "xni"},
+    {"readn", file_readn, 2, "xi"},
+    {"writen", file_writen, 3, "xni"},
+    {"readblob", file_blob, -1, "x"},
+    {"writeblob", file_blob, -1, "x"},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -282,7 +282,7 @@ SQRESULT sqstd_createfile(HSQUIRRELVM v, SQFILE file, SQBool owns) {
 
 SQRESULT sqstd_getfile(HSQUIRRELVM v, SQInteger idx, SQFILE *file) {
     SQUserPointer p = nullptr;
-    if (SQ_FAILED(sq_getinstanceup(v, idx, &p, kFileTypeTag)) || !p) return sq_throwerror(v, _SC("not a file"));
+    if (SQ_FAILED(sq_getinstanceup(v, idx, &p, kFileTypeTag)) || !p) return sq_throwerror(v, "not a file");
     *file = static_cast<FileStream *>(p)->handle;
     return SQ_OK;
 }

@@ -53,15 +53,15 @@ ReadResult readWholeFile(const SQChar *filename, std::vector<unsigned char> &out
 SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar *filename, SQBool printerror) {
     std::vector<unsigned char> text;
     ReadResult read = filename ? readWholeFile(filename, text) : ReadResult::cannotOpen;
-    if (read == ReadResult::outOfMemory) return sq_throwerror(v, _SC("out of memory"));
-    if (read != ReadResult::ok) return sq_throwerror(v, _SC("cannot open the file"));
+    if (read == ReadResult::outOfMemory) return sq_throwerror(v, "out of memory");
+    if (read != ReadResult::ok) return sq_throwerror(v, "cannot open the file");
 
     SourceBuffer src{text.data(), text.data() + text.size()};
     if (text.size() >= 2 && text[0] == (SQ_BYTECODE_STREAM_TAG & 0xFF) && text[1] == (SQ_BYTECODE_STREAM_TAG >> 8)) {
-        const SQChar *msg = _SC("compiled bytecode is not supported");
+        const SQChar *msg = "compiled bytecode is not supported";
         if (printerror) {
             if (SQPRINTFUNCTION pf = sq_geterrorfunc(v))
-                pf(v, _SC("%s line = (%d) column = (%d) : error %s\n"), filename, 1, 1, msg);
+                pf(v, "%s line = (%d) column = (%d) : error %s\n", filename, 1, 1, msg);
         }
         return sq_throwerror(v, msg);
     }
@@ -98,5 +98,5 @@ SQRESULT sqstd_dofile(HSQUIRRELVM v, const SQChar *filename, SQBool retval, SQBo
 
 SQRESULT sqstd_writeclosuretofile(HSQUIRRELVM v, const SQChar *filename) {
     (void)filename;
-    return sq_throwerror(v, _SC("writing compiled bytecode is not supported"));
+    return sq_throwerror(v, "writing compiled bytecode is not supported");
 }

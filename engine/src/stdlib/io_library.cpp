@@ -41,9 +41,9 @@ SQInteger io_writeclosuretofile(HSQUIRRELVM v) {
 }
 
 const SQRegFunction kIoFunctions[] = {
-    {_SC("loadfile"), io_loadfile, -2, _SC(".sb")},
-    {_SC("dofile"), io_dofile, -2, _SC(".sb")},
-    {_SC("writeclosuretofile"), io_writeclosuretofile, 3, _SC(".sc")},
+    {"loadfile", io_loadfile, -2, ".sb"},
+    {"dofile", io_dofile, -2, ".sb"},
+    {"writeclosuretofile", io_writeclosuretofile, 3, ".sc"},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -59,8 +59,8 @@ SQRESULT setSlot(HSQUIRRELVM v, const SQChar *name) {
 
 SQRESULT sqstd_register_iolib(HSQUIRRELVM v) {
     SQInteger top = sq_gettop(v);
-    if (top < 1 || sq_gettype(v, -1) != OT_TABLE) return sq_throwerror(v, _SC("a table is expected on top of the stack"));
-    bool ok = SQ_SUCCEEDED(sqstd_io_pushfileclass(v)) && SQ_SUCCEEDED(setSlot(v, _SC("file")));
+    if (top < 1 || sq_gettype(v, -1) != OT_TABLE) return sq_throwerror(v, "a table is expected on top of the stack");
+    bool ok = SQ_SUCCEEDED(sqstd_io_pushfileclass(v)) && SQ_SUCCEEDED(setSlot(v, "file"));
     for (const SQRegFunction *f = kIoFunctions; ok && f->name; f++) {
         sq_newclosure(v, f->f, 0);
         sq_setparamscheck(v, f->nparamscheck, f->typemask);
@@ -68,7 +68,7 @@ SQRESULT sqstd_register_iolib(HSQUIRRELVM v) {
         ok = SQ_SUCCEEDED(setSlot(v, f->name));
     }
     struct { const SQChar *name; std::FILE *stream; } streams[] = {
-        {_SC("stdout"), stdout}, {_SC("stdin"), stdin}, {_SC("stderr"), stderr}};
+        {"stdout", stdout}, {"stdin", stdin}, {"stderr", stderr}};
     for (auto &s : streams) {
         if (!ok) break;
         ok = SQ_SUCCEEDED(sqstd_createfile(v, s.stream, SQFalse)) && SQ_SUCCEEDED(setSlot(v, s.name));
