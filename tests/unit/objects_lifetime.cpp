@@ -1,5 +1,7 @@
-// Lifetimes: array size limits, cycle collection, freeing deep structures, classes and instances.
+// Lifetimes: array size limits, releases that re-enter an array, cycle collection, freeing deep structures, classes and instances.
 #include "objects_fixture.h"
+
+#include <vector>
 
 namespace {
 
@@ -11,12 +13,56 @@ TEST_F(Lifetime, AbsurdArraySizesRaiseOutOfMemory) {
     SQObjectPtr a(SQArray::Create(ss, 3));
     EXPECT_THROW(_array(a)->Resize(-1), std::bad_alloc);
     EXPECT_THROW(_array(a)->Resize(SQ_MAX_ARRAY_SIZE + 1), std::bad_alloc);
+    EXPECT_THROW(_array(a)->Reserve(SQ_MAX_ARRAY_SIZE + 1), std::bad_alloc);
     EXPECT_EQ(_array(a)->Size(), 3);
     EXPECT_FALSE(_array(a)->Insert(4, I(1)));
     EXPECT_TRUE(_array(a)->Insert(3, I(1)));
     EXPECT_FALSE(_array(a)->Remove(-1));
     EXPECT_THROW(SQTable::Create(ss, -5), std::bad_alloc);
     EXPECT_THROW(SQUserData::Create(ss, -1), std::bad_alloc);
+}
+
+// Every way an array lets go of an element: the element's release hook finds the array in its
+// final state and may grow it (a release in the middle of the vector's own shifting would lose
+// or corrupt elements there).
+TEST_F(Lifetime, ReleasedElementsFindTheArrayConsistent) {
+    static SQArray *arr;
+    static std::vector<SQInteger> seen;
+    struct Case {
+        const char *what;
+        SQInteger probe_at;  // the probe goes there in [0, 1, 2]
+        void (*op)(SQArray *);
+        std::vector<SQInteger> seen;  // the elements the probe's hook sees
+    };
+    const Case cases[] = {
+        {"pop", 2, [](SQArray *a) { SQObjectPtr last; a->Pop(last); }, {0, 1}},
+        {"remove first", 0, [](SQArray *a) { a->Remove(0); }, {1, 2}},
+        {"remove middle", 1, [](SQArray *a) { a->Remove(1); }, {0, 2}},
+        {"resize", 1, [](SQArray *a) { a->Resize(1); }, {0}},
+        {"clear", 1, [](SQArray *a) { a->Clear(); }, {}},
+        {"set", 1, [](SQArray *a) { a->Set(1, SQObjectPtr((SQInteger)7)); }, {0, 7, 2}},
+        {"finalize", 0, [](SQArray *a) { a->Finalize(); }, {}},
+    };
+    for (const Case &c : cases) {
+        SQObjectPtr a(SQArray::Create(ss, 3));
+        arr = _array(a);
+        seen.assign(1, -1);  // the hook has not run
+        for (SQInteger i = 0; i < 3; i++) arr->Set(i, I(i));
+        {
+            SQObjectPtr probe(SQUserData::Create(ss, 8));
+            _userdata(probe)->_hook = [](SQUserPointer, SQInteger size) -> SQInteger {
+                seen.clear();
+                for (SQInteger i = 0; i < arr->Size(); i++) seen.push_back(_integer(arr->At(i)));
+                for (SQInteger i = 0; i < 64; i++) arr->Append(I(99));  // forces a reallocation
+                return size;
+            };
+            arr->Set(c.probe_at, probe);
+        }
+        c.op(arr);
+        EXPECT_EQ(seen, c.seen) << c.what;
+        ASSERT_EQ(arr->Size(), (SQInteger)c.seen.size() + 64) << c.what;
+        for (size_t i = 0; i < c.seen.size(); i++) EXPECT_EQ(_integer(arr->At((SQInteger)i)), c.seen[i]) << c.what;
+    }
 }
 
 TEST_F(Lifetime, CollectorFreesCyclesAndKeepsWhatTheRootsReach) {

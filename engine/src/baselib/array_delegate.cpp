@@ -1,7 +1,6 @@
 // Methods of arrays (sorting lives in array_sort.cpp).
 #include "baselib/base_helpers.h"
 
-#include <algorithm>
 #include <new>
 
 SQInteger sqb_array_sort(HSQUIRRELVM v);
@@ -13,50 +12,39 @@ inline SQArray *self_array(HSQUIRRELVM v) { return _array(stack_get(v, 1)); }
 SQInteger array_len(HSQUIRRELVM v) { return sqb_return(v, SQObjectPtr(self_array(v)->Size())); }
 
 SQInteger array_append(HSQUIRRELVM v) {
-    SQObjectPtr val(stack_get(v, 2));
-    self_array(v)->_values.push_back(std::move(val));
+    self_array(v)->Append(stack_get(v, 2));
     return 0;
 }
 
 SQInteger array_extend(HSQUIRRELVM v) {
-    std::vector<SQObjectPtr> &dst = self_array(v)->_values;
-    const std::vector<SQObjectPtr> &src = _array(stack_get(v, 2))->_values;
-    size_t n = src.size();
-    dst.reserve(dst.size() + n);  // no reallocation below: safe when src is dst
-    for (size_t i = 0; i < n; i++) dst.push_back(src[i]);
+    self_array(v)->Extend(_array(stack_get(v, 2)));
     return 0;
 }
 
 SQInteger array_pop(HSQUIRRELVM v) {
-    SQArray *a = self_array(v);
-    if (a->_values.empty()) return sq_throwerror(v, "empty array");
-    SQObjectPtr last(sq_realval(a->_values.back()));
-    a->_values.pop_back();
-    return sqb_return(v, last);
+    SQObjectPtr last;
+    if (!self_array(v)->Pop(last)) return sq_throwerror(v, "empty array");
+    return sqb_return(v, sq_realval(last));
 }
 
 SQInteger array_top(HSQUIRRELVM v) {
     SQArray *a = self_array(v);
-    if (a->_values.empty()) return sq_throwerror(v, "top() on a empty array");
-    return sqb_return(v, sq_realval(a->_values.back()));
+    // "a empty": the reference's exact text, kept on purpose
+    if (a->Size() == 0) return sq_throwerror(v, "top() on a empty array");
+    return sqb_return(v, sq_realval(a->Top()));
 }
 
 SQInteger array_insert(HSQUIRRELVM v) {
-    SQArray *a = self_array(v);
-    SQInteger idx = sqb_toint(stack_get(v, 2));
-    if (idx < 0 || idx > a->Size()) return sq_throwerror(v, "index out of range");
-    SQObjectPtr val(stack_get(v, 3));
-    a->_values.insert(a->_values.begin() + idx, std::move(val));
+    if (!self_array(v)->Insert(sqb_toint(stack_get(v, 2)), stack_get(v, 3)))
+        return sq_throwerror(v, "index out of range");
     return 0;
 }
 
 SQInteger array_remove(HSQUIRRELVM v) {
-    SQArray *a = self_array(v);
-    SQInteger idx = sqb_toint(stack_get(v, 2));
-    if (idx < 0 || idx >= a->Size()) return sq_throwerror(v, "idx out of range");
-    SQObjectPtr removed(sq_realval(a->_values[(size_t)idx]));
-    a->_values.erase(a->_values.begin() + idx);
-    return sqb_return(v, removed);
+    SQObjectPtr removed;
+    // "idx" where insert() says "index": the reference's exact text, kept on purpose
+    if (!self_array(v)->Remove(sqb_toint(stack_get(v, 2)), removed)) return sq_throwerror(v, "idx out of range");
+    return sqb_return(v, sq_realval(removed));
 }
 
 SQInteger array_resize(HSQUIRRELVM v) {
@@ -64,11 +52,11 @@ SQInteger array_resize(HSQUIRRELVM v) {
     SQInteger size = sqb_toint(stack_get(v, 2));
     if (size < 0) return sq_throwerror(v, "negative size");
     if (size > SQ_MAX_ARRAY_SIZE) return sq_throwerror(v, "out of memory");
-    if (!sqb_charge(v, size > a->Size() ? size - a->Size() : a->Size() - size)) return SQ_ERROR;
+    if (!sqb_afford(v, size > a->Size() ? size - a->Size() : a->Size() - size)) return SQ_ERROR;
     SQObjectPtr fill;
     if (sq_gettop(v) > 2) fill = stack_get(v, 3);
     try {
-        a->_values.resize((size_t)size, fill);
+        a->Resize(size, fill);
     } catch (const std::bad_alloc &) {
         v->Raise_OutOfMemory();
         return SQ_ERROR;
@@ -78,7 +66,7 @@ SQInteger array_resize(HSQUIRRELVM v) {
 
 SQInteger array_reverse(HSQUIRRELVM v) {
     if (!sqb_charge(v, self_array(v)->Size())) return SQ_ERROR;  // walks the array: work the budget sees
-    std::reverse(self_array(v)->_values.begin(), self_array(v)->_values.end());
+    self_array(v)->Reverse();
     return 0;
 }
 
@@ -88,9 +76,7 @@ SQInteger array_slice(HSQUIRRELVM v) {
     SQInteger len = a->Size();
     SQInteger start, end;
     if (!sqb_slice_range(v, 2, len, start, end)) return SQ_ERROR;
-    SQObjectPtr res(SQArray::Create(sqb_ss(v), 0));
-    _array(res)->_values.assign(a->_values.begin() + start, a->_values.begin() + end);
-    return sqb_return(v, res);
+    return sqb_return(v, SQObjectPtr(a->Slice(start, end)));
 }
 
 // The callbacks below may change the array they walk: every step re-checks the length.
@@ -99,10 +85,9 @@ SQInteger array_map(HSQUIRRELVM v) {
     if (!sqb_charge(v, self_array(v)->Size())) return SQ_ERROR;  // walks the array: work the budget sees
     SQObjectPtr self(stack_get(v, 1)), func(stack_get(v, 2));
     SQInteger n = _array(self)->Size();
-    SQObjectPtr res(SQArray::Create(sqb_ss(v), 0));
-    _array(res)->_values.resize((size_t)n);
+    SQObjectPtr res(SQArray::Create(sqb_ss(v), n));
     for (SQInteger i = 0; i < n && i < _array(self)->Size(); i++) {
-        SQObjectPtr arg(sq_realval(_array(self)->_values[(size_t)i])), out;
+        SQObjectPtr arg(sq_realval(_array(self)->At(i))), out;
         if (!sqb_call(v, func, self, &arg, 1, out)) return SQ_ERROR;
         _array(res)->Set(i, out);
     }
@@ -113,7 +98,7 @@ SQInteger array_apply(HSQUIRRELVM v) {
     if (!sqb_charge(v, self_array(v)->Size())) return SQ_ERROR;  // walks the array: work the budget sees
     SQObjectPtr self(stack_get(v, 1)), func(stack_get(v, 2));
     for (SQInteger i = 0; i < _array(self)->Size(); i++) {
-        SQObjectPtr arg(sq_realval(_array(self)->_values[(size_t)i])), out;
+        SQObjectPtr arg(sq_realval(_array(self)->At(i))), out;
         if (!sqb_call(v, func, self, &arg, 1, out)) return SQ_ERROR;
         _array(self)->Set(i, out);
     }
@@ -125,9 +110,9 @@ SQInteger array_reduce(HSQUIRRELVM v) {
     SQObjectPtr self(stack_get(v, 1)), func(stack_get(v, 2));
     if (_array(self)->Size() == 0) return 0;
     SQObjectPtr args[2];
-    args[0] = sq_realval(_array(self)->_values[0]);
+    args[0] = sq_realval(_array(self)->At(0));
     for (SQInteger i = 1; i < _array(self)->Size(); i++) {
-        args[1] = sq_realval(_array(self)->_values[(size_t)i]);
+        args[1] = sq_realval(_array(self)->At(i));
         SQObjectPtr out;
         if (!sqb_call(v, func, self, args, 2, out)) return SQ_ERROR;
         args[0] = std::move(out);
@@ -140,10 +125,10 @@ SQInteger array_filter(HSQUIRRELVM v) {
     SQObjectPtr self(stack_get(v, 1)), func(stack_get(v, 2));
     SQObjectPtr res(SQArray::Create(sqb_ss(v), 0));
     for (SQInteger i = 0; i < _array(self)->Size(); i++) {
-        SQObjectPtr args[2] = {SQObjectPtr(i), sq_realval(_array(self)->_values[(size_t)i])};
+        SQObjectPtr args[2] = {SQObjectPtr(i), sq_realval(_array(self)->At(i))};
         SQObjectPtr out;
         if (!sqb_call(v, func, self, args, 2, out)) return SQ_ERROR;
-        if (!sq_isfalse(out)) _array(res)->_values.push_back(args[1]);
+        if (!sq_isfalse(out)) _array(res)->Append(args[1]);
     }
     return sqb_return(v, res);
 }
@@ -152,7 +137,7 @@ SQInteger array_find(HSQUIRRELVM v) {
     if (!sqb_charge(v, self_array(v)->Size())) return SQ_ERROR;  // walks the array: work the budget sees
     SQObjectPtr self(stack_get(v, 1)), needle(stack_get(v, 2));
     for (SQInteger i = 0; i < _array(self)->Size(); i++) {
-        SQObjectPtr item(sq_realval(_array(self)->_values[(size_t)i]));
+        SQObjectPtr item(sq_realval(_array(self)->At(i)));
         bool eq = false;
         if (!v->IsEqual(needle, item, eq)) return SQ_ERROR;
         if (eq) return sqb_return(v, SQObjectPtr(i));

@@ -3,8 +3,6 @@
 // where they always do and a comparator that prints or counts sees the same calls every time.
 #include "baselib/base_helpers.h"
 
-#include <utility>
-
 namespace {
 
 struct Comparer {
@@ -45,22 +43,21 @@ bool shrunk(Comparer &c, SQArray *arr, SQInteger n) {
 
 // Sifts x[root] down the heap that ends at bottom. False on a script error.
 bool sift_down(Comparer &c, SQArray *arr, SQInteger n, SQInteger root, SQInteger bottom) {
-    std::vector<SQObjectPtr> &x = arr->_values;
     while (root * 2 <= bottom) {
         SQInteger child, r;
         if (root * 2 == bottom) {
             child = root * 2;
         } else {
-            if (!c.compare(x[(size_t)root * 2], x[(size_t)root * 2 + 1], r) || shrunk(c, arr, n)) return false;
+            if (!c.compare(arr->At(root * 2), arr->At(root * 2 + 1), r) || shrunk(c, arr, n)) return false;
             child = r > 0 ? root * 2 : root * 2 + 1;
         }
-        if (!c.compare(x[(size_t)root], x[(size_t)child], r) || shrunk(c, arr, n)) return false;
+        if (!c.compare(arr->At(root), arr->At(child), r) || shrunk(c, arr, n)) return false;
         if (r >= 0) return true;
         if (child == root) {
             c.v->Raise_Error("inconsistent compare function");
             return false;
         }
-        std::swap(x[(size_t)root], x[(size_t)child]);
+        arr->Swap(root, child);
         root = child;
     }
     return true;
@@ -83,7 +80,7 @@ SQInteger sqb_array_sort(HSQUIRRELVM v) {
     for (SQInteger i = n / 2; i >= 0; i--)
         if (!sift_down(c, arr, n, i, n - 1)) return SQ_ERROR;
     for (SQInteger i = n - 1; i >= 1; i--) {
-        std::swap(arr->_values[0], arr->_values[(size_t)i]);
+        arr->Swap(0, i);
         if (!sift_down(c, arr, n, 0, i - 1)) return SQ_ERROR;
     }
     return 0;

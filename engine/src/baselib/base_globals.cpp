@@ -24,10 +24,9 @@ SQInteger base_array(HSQUIRRELVM v) {
     SQObjectPtr fill;
     if (sq_gettop(v) > 2) fill = stack_get(v, 3);
     SQObjectPtr arr;
-    if (!sqb_charge(v, size)) return SQ_ERROR;
+    if (!sqb_afford(v, size)) return SQ_ERROR;
     try {
-        arr = SQObjectPtr(SQArray::Create(sqb_ss(v), 0));
-        _array(arr)->_values.assign((size_t)size, fill);
+        arr = SQObjectPtr(SQArray::Create(sqb_ss(v), size, fill));
     } catch (const std::bad_alloc &) {
         v->Raise_OutOfMemory();
         return SQ_ERROR;
@@ -54,6 +53,7 @@ SQInteger base_getroottable(HSQUIRRELVM v) { return sqb_return(v, v->_roottable)
 
 SQInteger base_setroottable(HSQUIRRELVM v) {
     SQObjectPtr t(stack_get(v, 2));
+    // "ivalid": the reference's exact text, kept on purpose (also in setconsttable)
     if (sqtype(t) != OT_TABLE && sqtype(t) != OT_NULL) return sq_throwerror(v, "ivalid type");
     SQObjectPtr prev(v->_roottable);
     v->_roottable = t;
@@ -64,7 +64,7 @@ SQInteger base_getconsttable(HSQUIRRELVM v) { return sqb_return(v, sqb_ss(v)->_c
 
 SQInteger base_setconsttable(HSQUIRRELVM v) {
     SQObjectPtr t(stack_get(v, 2));
-    if (sqtype(t) != OT_TABLE) return sq_throwerror(v, "ivalid type, expected table");
+    if (sqtype(t) != OT_TABLE) return sq_throwerror(v, "ivalid type, expected table");  // the reference's text
     SQObjectPtr prev(sqb_ss(v)->_consts);
     sqb_ss(v)->_consts = t;
     return sqb_return(v, prev);

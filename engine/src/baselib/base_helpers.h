@@ -27,6 +27,16 @@ inline bool sqb_charge(HSQUIRRELVM v, SQInteger work) {
     return false;
 }
 
+// The check of sqb_charge without the charge, for work whose array or table method charges
+// it: false (error raised) when that work would exhaust the budget.
+inline bool sqb_afford(HSQUIRRELVM v, SQInteger work) {
+    SQSharedState *ss = v->_sharedstate;
+    if (!ss->_budgeton || work <= ss->_budget) return true;
+    ss->_budget = 0;
+    v->Raise_Error("instruction budget exceeded");
+    return false;
+}
+
 // Integer value of a number argument (floats truncate toward zero, saturating).
 SQInteger sqb_float_to_int(SQFloat f);
 inline SQInteger sqb_toint(const SQObject &o) {

@@ -20,7 +20,7 @@ SQInteger call_with_array_args(HSQUIRRELVM v, SQBool raiseerror) {
     if (nparams == 0) return sq_throwerror(v, "wrong number of parameters");
     if (SQ_FAILED(sq_reservestack(v, nparams + 1))) return SQ_ERROR;
     v->Push(func);
-    for (SQInteger i = 0; i < nparams; i++) v->Push(sq_realval(_array(args)->_values[(size_t)i]));
+    for (SQInteger i = 0; i < nparams; i++) v->Push(sq_realval(_array(args)->At(i)));
     return SQ_SUCCEEDED(sq_call(v, nparams, SQTrue, raiseerror)) ? 1 : SQ_ERROR;
 }
 
@@ -55,16 +55,16 @@ SQInteger closure_getinfos(HSQUIRRELVM v) {
         SQClosure *c = _closure(self);
         SQFunctionProto *f = c->_function;
         SQObjectPtr params(SQArray::Create(ss, 0));
-        std::vector<SQObjectPtr> &pv = _array(params)->_values;
-        pv.assign(f->_parameters.begin(), f->_parameters.end());
+        SQArray *pv = _array(params);
+        for (const SQObjectPtr &p : f->_parameters) pv->Append(p);
         if (f->_varparams) {
-            bool hasvargv = !pv.empty() && sqtype(pv.back()) == OT_STRING &&
-                            std::strcmp(_stringval(pv.back()), "vargv") == 0;
-            if (!hasvargv) pv.push_back(SQObjectPtr(ss->Str("vargv")));
-            pv.push_back(SQObjectPtr(ss->Str("...")));
+            bool hasvargv = pv->Size() > 0 && sqtype(pv->Top()) == OT_STRING &&
+                            std::strcmp(_stringval(pv->Top()), "vargv") == 0;
+            if (!hasvargv) pv->Append(SQObjectPtr(ss->Str("vargv")));
+            pv->Append(SQObjectPtr(ss->Str("...")));
         }
         SQObjectPtr defs(SQArray::Create(ss, 0));
-        for (size_t i = 0; i < f->_defaultparams.size(); i++) _array(defs)->_values.push_back(c->Defaults()[i]);
+        for (size_t i = 0; i < f->_defaultparams.size(); i++) _array(defs)->Append(c->Defaults()[i]);
         set_field(ss, t, "native", SQObjectPtr(false));
         set_field(ss, t, "name", f->_name);
         set_field(ss, t, "src", f->_sourcename);
@@ -75,7 +75,7 @@ SQInteger closure_getinfos(HSQUIRRELVM v) {
         SQNativeClosure *nc = _nativeclosure(self);
         SQObjectPtr checks;  // null without a type mask
         if (!nc->_typecheck.empty()) checks = SQArray::Create(ss, 0);
-        for (SQInteger mask : nc->_typecheck) _array(checks)->_values.push_back(SQObjectPtr(mask));
+        for (SQInteger mask : nc->_typecheck) _array(checks)->Append(SQObjectPtr(mask));
         set_field(ss, t, "native", SQObjectPtr(true));
         set_field(ss, t, "name", nc->_name);
         set_field(ss, t, "paramscheck", SQObjectPtr(nc->_nparamscheck));

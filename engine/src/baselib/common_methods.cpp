@@ -23,7 +23,7 @@ SQInteger sqb_container_clear(HSQUIRRELVM v) {
     const SQObjectPtr &self = stack_get(v, 1);
     switch (sqtype(self)) {
     case OT_TABLE: _table(self)->Clear(); return 0;
-    case OT_ARRAY: _array(self)->_values.clear(); return 0;
+    case OT_ARRAY: _array(self)->Clear(); return 0;
     default: return sq_throwerror(v, "clear only works on table and array");
     }
 }

@@ -1,15 +1,22 @@
 // Arrays: a vector of values with size limits that turn absurd requests into out-of-memory errors.
+//
+// Every method that lets go of values leaves the array consistent first (the values moved out,
+// the slots closed up) and releases them afterwards: a release can run a hook that reads or
+// changes this very array.
 #include "objects/sharedstate.h"
+
+#include <algorithm>
+#include <iterator>
 
 static inline void CheckSize(SQInteger n) {
     if (n < 0 || n > SQ_MAX_ARRAY_SIZE) sq_throw_oom();
 }
 
-SQArray *SQArray::Create(SQSharedState *ss, SQInteger nsize) {
+SQArray *SQArray::Create(SQSharedState *ss, SQInteger nsize, const SQObjectPtr &fill) {
     CheckSize(nsize);
     ss->Charge(nsize);
     SQArray *a = new SQArray();
-    try { a->_values.resize((size_t)nsize); } catch (...) { delete a; throw; }
+    try { a->_values.resize((size_t)nsize, fill); } catch (...) { delete a; throw; }
     a->AddToChain(ss);
     return a;
 }
@@ -24,7 +31,7 @@ void SQArray::Mark() {
 
 void SQArray::Finalize() {
     std::vector<SQObjectPtr> dead;
-    dead.swap(_values);  // the array is empty before any element is released
+    dead.swap(_values);
 }
 
 void SQArray::Append(const SQObjectPtr &o) {
@@ -37,7 +44,7 @@ void SQArray::Extend(const SQArray *a) {
     CheckSize(Size() + n);
     _sharedstate->Charge(n);
     if (a == this) {
-        _values.reserve(_values.size() * 2);
+        _values.reserve(_values.size() * 2);  // no reallocation while its own elements are copied
         for (SQInteger i = 0; i < n; i++) _values.push_back(_values[(size_t)i]);
     } else {
         _values.insert(_values.end(), a->_values.begin(), a->_values.end());
@@ -52,10 +59,22 @@ bool SQArray::Insert(SQInteger idx, const SQObjectPtr &val) {
     return true;
 }
 
-bool SQArray::Remove(SQInteger idx) {
+// The value leaves its slot before the slots close up, and the caller's old value is released
+// after that.
+bool SQArray::Remove(SQInteger idx, SQObjectPtr &removed) {
     if (idx < 0 || idx >= Size()) return false;
     _sharedstate->Charge(Size() - idx);
+    SQObjectPtr out(std::move(_values[(size_t)idx]));
     _values.erase(_values.begin() + idx);
+    removed = std::move(out);
+    return true;
+}
+
+bool SQArray::Pop(SQObjectPtr &last) {
+    if (_values.empty()) return false;
+    SQObjectPtr out(std::move(_values.back()));
+    _values.pop_back();
+    last = std::move(out);
     return true;
 }
 
@@ -63,7 +82,7 @@ void SQArray::Resize(SQInteger size, const SQObjectPtr &fill) {
     CheckSize(size);
     _sharedstate->Charge(size > Size() ? size - Size() : Size() - size);
     if (size < Size()) {
-        // Released values may run hooks: shrink first, release afterwards.
+        // released when this block ends, after the shrink
         std::vector<SQObjectPtr> tail(std::make_move_iterator(_values.begin() + size),
                                       std::make_move_iterator(_values.end()));
         _values.resize((size_t)size);
@@ -77,6 +96,14 @@ void SQArray::Reserve(SQInteger size) {
     _values.reserve((size_t)size);
 }
 
+void SQArray::Clear() {
+    _sharedstate->Charge(Size());
+    std::vector<SQObjectPtr> dead;
+    dead.swap(_values);
+}
+
+void SQArray::Reverse() { std::reverse(_values.begin(), _values.end()); }
+
 SQInteger SQArray::Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjectPtr &outval) {
     SQInteger idx = sqtype(refpos) == OT_NULL ? 0 : tointeger(refpos);
     if (idx < 0) idx = 0;
@@ -88,9 +115,15 @@ SQInteger SQArray::Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObject
     return -1;
 }
 
-SQArray *SQArray::Clone() {
+SQArray *SQArray::Slice(SQInteger start, SQInteger end) {
+    SQ_INVARIANT(0 <= start && start <= end && end <= Size());
     SQArray *a = Create(_sharedstate, 0);
-    _sharedstate->Charge(Size());
-    try { a->_values = _values; } catch (...) { a->Release(); throw; }
+    _sharedstate->Charge(end - start);
+    try {
+        a->_values.assign(_values.begin() + start, _values.begin() + end);
+    } catch (...) {
+        a->Release();
+        throw;
+    }
     return a;
 }

@@ -121,7 +121,7 @@ void SQSharedState::ResurrectUnreachable(SQVM *vm, SQObjectPtr &out) {
             o._type = c->GetType();
             o._unVal.pUserPointer = nullptr;
             o._unVal.pRefCounted = c;
-            _array(arr)->_values.push_back(SQObjectPtr(o));  // reserved: no allocation
+            _array(arr)->Append(SQObjectPtr(o));  // reserved: no allocation
         }
     }
     if (!room) sq_throw_oom();

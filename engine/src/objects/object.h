@@ -311,6 +311,9 @@ struct SQTable final : SQDelegable {
     // Creates the slot or replaces its value. The key must not be null.
     void NewSlot(const SQObjectPtr &key, const SQObjectPtr &val);
     bool Remove(const SQObjectPtr &key);
+    // True when the walk a null key's lookup makes (from slot 0 along its chain) meets a free
+    // slot; always so in an empty table.
+    bool NullKeyMeetsFreeSlot() const;
     bool Exists(const SQObjectPtr &key) { SQObjectPtr t; return Get(key, t); }
     // Iteration: returns the position after refpos (null or integer) or -1 at the end.
     SQInteger Next(bool getweakrefs, const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjectPtr &outval);
@@ -329,10 +332,14 @@ struct SQTable final : SQDelegable {
 // Arrays.
 
 struct SQArray final : SQCollectable {
+    // Changed only through the methods below, which hold the array's two rules: it never grows
+    // past SQ_MAX_ARRAY_SIZE (out of memory, sq_throw_oom), and a value it lets go of is released
+    // only once the array is consistent again (a release can run code that uses the array).
+    // The interpreter reads and stores elements in place.
     std::vector<SQObjectPtr> _values;
 
     // Raises out-of-memory (sq_throw_oom) for a negative or absurd size.
-    static SQArray *Create(SQSharedState *ss, SQInteger nsize);
+    static SQArray *Create(SQSharedState *ss, SQInteger nsize, const SQObjectPtr &fill = SQObjectPtr());
     ~SQArray() override;
     void Release() override;
     void Mark() override;
@@ -349,17 +356,39 @@ struct SQArray final : SQCollectable {
         if (idx >= 0 && idx < (SQInteger)_values.size()) { _values[(size_t)idx] = val; return true; }
         return false;
     }
+    // The value stored at idx, a weak reference as such; idx must be in range.
+    const SQObjectPtr &At(SQInteger idx) const {
+        SQ_INVARIANT(idx >= 0 && idx < Size());
+        return _values[(size_t)idx];
+    }
+    // The last stored value; the array must not be empty.
+    const SQObjectPtr &Top() const {
+        SQ_INVARIANT(!_values.empty());
+        return _values.back();
+    }
     void Append(const SQObjectPtr &o);
+    // Appends the elements of a, which may be this array.
     void Extend(const SQArray *a);
-    SQObjectPtr &Top() { return _values.back(); }
-    void Pop() { _values.pop_back(); }
+    // Inserts before idx (0..Size()); false when idx is out of range.
     bool Insert(SQInteger idx, const SQObjectPtr &val);
-    bool Remove(SQInteger idx);
+    // Takes the element at idx out into removed; false when idx is out of range.
+    bool Remove(SQInteger idx, SQObjectPtr &removed);
+    bool Remove(SQInteger idx) { SQObjectPtr removed; return Remove(idx, removed); }
+    // Takes the last element out into last; false when the array is empty.
+    bool Pop(SQObjectPtr &last);
     // Raises out-of-memory for a negative or absurd size.
     void Resize(SQInteger size, const SQObjectPtr &fill = SQObjectPtr());
     void Reserve(SQInteger size);
+    void Clear();
+    void Reverse();
+    void Swap(SQInteger i, SQInteger j) {
+        SQ_INVARIANT(i >= 0 && i < Size() && j >= 0 && j < Size());
+        std::swap(_values[(size_t)i], _values[(size_t)j]);
+    }
     SQInteger Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjectPtr &outval);
-    SQArray *Clone();
+    // A new array of the elements start..end-1 (0 <= start <= end <= Size()).
+    SQArray *Slice(SQInteger start, SQInteger end);
+    SQArray *Clone() { return Slice(0, Size()); }
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -460,6 +460,12 @@ bool SQTable::Remove(const SQObjectPtr &key) {
     return true;
 }
 
+bool SQTable::NullKeyMeetsFreeSlot() const {
+    for (const Node *n = _numofnodes ? &_nodes[0] : nullptr; n; n = n->next)
+        if (sqtype(n->key) == OT_NULL) return true;
+    return false;
+}
+
 void SQTable::Clear() {
     DropIndex(this);
     for (SQInteger i = 0; i < _numofnodes; i++) {

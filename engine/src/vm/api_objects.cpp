@@ -3,7 +3,6 @@
 #include "objects/sharedstate.h"
 #include "vm/api_boundary.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -693,9 +692,8 @@ SQRESULT sq_arraypop(HSQUIRRELVM v, SQInteger idx, SQBool pushval) try {
     GET_TYPED(v, idx, OT_ARRAY, o);
     SQObjectPtr arr = o;
     SQArray *a = _array(arr);
-    if (a->Size() == 0) return sq_throwerror(v, "empty array");
-    SQObjectPtr last = a->Top();
-    a->Pop();
+    SQObjectPtr last;
+    if (!a->Pop(last)) return sq_throwerror(v, "empty array");
     if (pushval) v->Push(SQObjectPtr(sq_realval(last)));
     return SQ_OK;
 }
@@ -711,8 +709,7 @@ SQ_API_CATCH(v, SQ_ERROR)
 
 SQRESULT sq_arrayreverse(HSQUIRRELVM v, SQInteger idx) try {
     GET_TYPED(v, idx, OT_ARRAY, o);
-    std::vector<SQObjectPtr> &vals = _array(o)->_values;
-    std::reverse(vals.begin(), vals.end());
+    _array(o)->Reverse();
     return SQ_OK;
 }
 SQ_API_CATCH(v, SQ_ERROR)
@@ -837,7 +834,7 @@ SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr o = stack_get(v, idx);
     switch (sqtype(o)) {
     case OT_TABLE: _table(o)->Clear(); return SQ_OK;
-    case OT_ARRAY: _array(o)->Resize(0); return SQ_OK;
+    case OT_ARRAY: _array(o)->Clear(); return SQ_OK;
     default: return sq_throwerror(v, "clear only works on table and array");
     }
 }

@@ -216,21 +216,14 @@ bool SQVM::Get(const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &des
 
 enum { SET_DONE = 0, SET_MISS = 1, SET_ERROR = 2 };
 
-// A null key is looked up like any other, from slot 0 along its chain. When that walk meets
-// an empty slot (always so in an empty table), an assignment with a null key is taken
-// without effect, as in the reference library; otherwise the key does not exist.
-static bool null_key_finds_free_slot(SQTable *t) {
-    for (SQTable::Node *n = t->_numofnodes ? &t->_nodes[0] : nullptr; n; n = n->next)
-        if (sqtype(n->key) == OT_NULL) return true;
-    return false;
-}
-
 // Existing slots along the delegate chain take the value; then _set from the deepest
 // delegate up.
 static int set_impl(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, const SQObjectPtr &val) {
     switch (sqtype(self)) {
     case OT_TABLE:
-        if (sqtype(key) == OT_NULL && null_key_finds_free_slot(_table(self))) return SET_DONE;
+        // an assignment with a null key that meets a free slot is taken without effect, as in
+        // the reference library; otherwise the key does not exist
+        if (sqtype(key) == OT_NULL && _table(self)->NullKeyMeetsFreeSlot()) return SET_DONE;
         if (_table(self)->Set(key, val)) return SET_DONE;
         [[fallthrough]];
     case OT_USERDATA: {
