@@ -39,6 +39,7 @@ SQInteger table_setdelegate(HSQUIRRELVM v) {
         return SQ_ERROR;
     }
     const SQObjectPtr &d = stack_get(v, 2);
+    // "delagate": the reference's exact text, kept on purpose (sq_setdelegate says the same)
     if (!_table(self)->SetDelegate(sqtype(d) == OT_TABLE ? _table(d) : nullptr)) return sq_throwerror(v, "delagate cycle");
     return sqb_return(v, self);
 }

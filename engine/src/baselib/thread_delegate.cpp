@@ -43,7 +43,7 @@ SQInteger wakeup(HSQUIRRELVM v, bool throwing) {
     SQObjectPtr keep(stack_get(v, 1));
     HSQUIRRELVM th = self_thread(v);
     switch (sq_getvmstate(th)) {
-    case SQ_VMSTATE_IDLE: return sq_throwerror(v, "cannot wakeup a idle thread");
+    case SQ_VMSTATE_IDLE: return sq_throwerror(v, "cannot wakeup a idle thread");  // "a idle": the reference's text
     case SQ_VMSTATE_RUNNING: return sq_throwerror(v, "cannot wakeup a running thread");
     default: break;
     }

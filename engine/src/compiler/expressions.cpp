@@ -634,6 +634,7 @@ void SQCompiler::PostfixExpr(SQExp &e) {
             break;
         }
         case '[': {
+            // "brake": the reference's exact text, kept on purpose
             if (_lex._newlinebefore) Error("cannot brake deref/or comma needed after [exp]=exp slot declaration");
             Lex();
             bool isbase = e.isbase && e.k == EXP_REG;

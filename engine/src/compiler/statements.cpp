@@ -481,7 +481,7 @@ void SQCompiler::ClassStatement() {
     UnaryExpr(target);
     _nopostfix = false;
     if ((target.k == EXP_LOCAL || target.k == EXP_OUTER) && !target.paren)
-        Error("cannot create a class in a local with the syntax(class <local>)");
+        Error("cannot create a class in a local with the syntax(class <local>)");  // "syntax(": the reference's exact text
     if ((target.k != EXP_SLOTK && target.k != EXP_SLOT) || target.isbase) Error("invalid class name");
     ToSlot(target);
     SQExp c;
@@ -489,6 +489,7 @@ void SQCompiler::ClassStatement() {
     _fs->Emit(OP_NEWSLOT, 0, target.a, target.b, c.a);
 }
 
+// "scalar expected : integer,float or string", spacing and all, is the reference's exact text.
 SQObjectPtr SQCompiler::ScalarConstant() {
     SQObjectPtr v;
     switch (Tok()) {

@@ -159,7 +159,7 @@ void SQLexer::ReadEscape() {
         }
         return;
     }
-    default: Error("unrecognised escaper char");
+    default: Error("unrecognised escaper char");  // "escaper": the reference's exact text, kept on purpose
     }
     Next();
     _svalue.push_back((char)c);
@@ -218,6 +218,7 @@ SQInteger SQLexer::ReadNumber() {
                 Next();
             }
             // checked once the whole literal is read: the error stands after its last digit
+            // "an Hex": the reference's exact text, kept on purpose
             if (ndigits > (int)(sizeof(SQInteger) * 2)) Error("too many digits for an Hex number");
             _nvalue = (SQInteger)v;
             return TK_INTEGER;
@@ -376,7 +377,7 @@ SQInteger SQLexer::Lex() {
         default:
             if (IsDigit(c)) return _token = ReadNumber();
             if (IsAlpha(c)) return _token = ReadIdentifier();
-            if (c < 0x20 || c == 0x7F) Error("unexpected character(control)");
+            if (c < 0x20 || c == 0x7F) Error("unexpected character(control)");  // no space: the reference's text
             Next();
             return _token = c;  // any other byte is a token of its own; the parser rejects it
         }

@@ -69,6 +69,7 @@ SQInteger runtimeErrorHandler(HSQUIRRELVM v) {
     SQPRINTFUNCTION pf = sq_geterrorfunc(v);
     if (!pf) return 0;
     const SQChar *msg = nullptr;
+    // "OCCURED": the reference's exact text, kept on purpose
     if (sq_gettop(v) >= 2 && sq_gettype(v, 2) == OT_STRING && SQ_SUCCEEDED(sq_getstring(v, 2, &msg)))
         pf(v, "\nAN ERROR HAS OCCURED [%s]\n", msg);
     else

@@ -738,7 +738,7 @@ SQRESULT sq_setdelegate(HSQUIRRELVM v, SQInteger idx) try {
     if (sqtype(self) != OT_TABLE && sqtype(self) != OT_USERDATA) return sq_throwerror(v, "wrong type");
     if (sqtype(mt) != OT_TABLE && sqtype(mt) != OT_NULL) return sq_throwerror(v, "wrong type");
     if (!_delegable(self)->SetDelegate(sqtype(mt) == OT_TABLE ? _table(mt) : nullptr))
-        return sq_throwerror(v, "delagate cycle");
+        return sq_throwerror(v, "delagate cycle");  // the text of table.setdelegate(), the reference's
     v->Pop();
     return SQ_OK;
 }

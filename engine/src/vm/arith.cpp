@@ -58,7 +58,8 @@ void SQVM::ToStringRaw(const SQObjectPtr &o, SQObjectPtr &res) {
     case OT_FLOAT: snprintf(buf, sizeof(buf), "%g", (double)_float(o)); break;
     case OT_BOOL: res = _sharedstate->Str(_integer(o) ? "true" : "false"); return;
     default: {
-        // the address as the GNU C library prints a %p, on every platform
+        // the address as the GNU C library prints a %p, on every platform, after a "0x" of its
+        // own: the doubled "0x" and "0x(nil)" are the reference's exact text, kept on purpose
         const uintptr_t p = (uintptr_t)o._unVal.pUserPointer;
         if (p) snprintf(buf, sizeof(buf), "(%s : 0x0x%" PRIxPTR ")", sq_typename(o), p);
         else snprintf(buf, sizeof(buf), "(%s : 0x(nil))", sq_typename(o));
@@ -148,6 +149,7 @@ bool SQVM::ArithMetaMethod(SQInteger op, const SQObjectPtr &o1, const SQObjectPt
     }
     default: break;
     }
+    // "on between": the reference's exact text, kept on purpose
     Raise_Error("arith op %c on between '%s' and '%s'", (int)op, sq_typename(o1), sq_typename(o2));
     return false;
 }

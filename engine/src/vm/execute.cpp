@@ -1156,6 +1156,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     SAVEIP();
                     const SQObjectPtr &g = STK(OP1);
                     if (sqtype(g) != OT_GENERATOR) {
+                        // "genenerator", no space after the comma: the reference's exact text, kept on purpose
                         Raise_Error("trying to resume a '%s',only genenerator can be resumed", sq_typename(g));
                         THROWERR();
                     }

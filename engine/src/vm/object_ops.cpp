@@ -253,7 +253,7 @@ static int set_impl(SQVM *v, const SQObjectPtr &self, const SQObjectPtr &key, co
         if (!_array(self)->Set(tointeger(key), val)) { v->Raise_IdxError(key); return SET_ERROR; }
         return SET_DONE;
     default:
-        v->Raise_Error("trying to set '%s'", sq_typename(self));
+        v->Raise_Error("trying to set '%s'", sq_typename(self));  // the type, not the key: the reference's text
         return SET_ERROR;
     }
 }

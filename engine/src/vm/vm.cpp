@@ -188,6 +188,7 @@ void SQVM::Raise_ParamTypeError(SQInteger nparam, SQInteger typemask, SQInteger 
             exp += sq_typename(raw_to_type(i));
         }
     }
+    // the space before ';' is the reference's exact text
     Raise_Error("parameter %d has an invalid type '%s' ; expected: '%s'", (int)nparam,
                 sq_typename((SQObjectType)type), exp.c_str());
 }
