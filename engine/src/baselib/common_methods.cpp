@@ -1,4 +1,5 @@
-// Methods several built-in types share: tostring(), weakref(), clear(), and the range of slice().
+// Methods several built-in types share (tostring(), weakref(), clear()), and the methods of weak
+// references: those and ref(), the referent or null once it died.
 #include "baselib/base_helpers.h"
 
 SQInteger sqb_default_tostring(HSQUIRRELVM v) {
@@ -6,17 +7,6 @@ SQInteger sqb_default_tostring(HSQUIRRELVM v) {
     SQObjectPtr res;
     if (!v->ToString(self, res)) return SQ_ERROR;
     return sqb_return(v, res);
-}
-
-bool sqb_slice_range(HSQUIRRELVM v, SQInteger first, SQInteger len, SQInteger &start, SQInteger &end) {
-    SQInteger top = sq_gettop(v);
-    start = top >= first ? sqb_toint(stack_get(v, first)) : 0;
-    end = top > first ? sqb_toint(stack_get(v, first + 1)) : len;
-    if (start < 0) start += len;
-    if (end < 0) end += len;
-    if (start > end) { sq_throwerror(v, "wrong indexes"); return false; }
-    if (start < 0 || end > len) { sq_throwerror(v, "slice out of range"); return false; }
-    return true;
 }
 
 SQInteger sqb_container_clear(HSQUIRRELVM v) {
@@ -34,3 +24,15 @@ SQInteger sqb_default_weakref(HSQUIRRELVM v) {
     if (ISREFCOUNTED(sqtype(self))) return sqb_return(v, SQObjectPtr(_refcounted(self)->GetWeakRef(sqtype(self))));
     return sqb_return(v, self);
 }
+
+namespace {
+
+SQInteger weakref_ref(HSQUIRRELVM v) { return sqb_return(v, SQObjectPtr(_weakref(stack_get(v, 1))->_obj)); }
+
+}  // namespace
+
+const SQRegFunction sq_weakref_delegate_funcs[] = {
+    {"ref", weakref_ref, 1, "r"},
+    {"weakref", sqb_default_weakref, 1, nullptr},
+    {"tostring", sqb_default_tostring, 1, "."},
+    {nullptr, nullptr, 0, nullptr}};

@@ -93,7 +93,7 @@ inline SQObjectType sq_rawtype(const SQObject &o) { return o._type; }
 
 #define tofloat(num) ((sqtype(num) == OT_INTEGER) ? (SQFloat)_integer(num) : _float(num))
 // A float converts as the target's own instruction does, without undefined behaviour for NaN
-// and values out of range (baselib/number_conversion.cpp).
+// and values out of range (baselib/number_delegate.cpp).
 SQInteger sqb_float_to_int(SQFloat f);
 #define tointeger(num) ((sqtype(num) == OT_FLOAT) ? sqb_float_to_int(_float(num)) : _integer(num))
 

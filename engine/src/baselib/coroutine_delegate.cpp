@@ -1,8 +1,10 @@
-// Methods of threads (coroutines): call, wakeup, wakeupthrow, getstatus, getstackinfos.
+// Methods of the two kinds of coroutine: threads (call, wakeup, wakeupthrow, getstatus,
+// getstackinfos) and generators (getstatus: "running", "suspended" or "dead").
 //
 // A thread made by newthread() keeps its function at the bottom of its own stack; call()
 // pushes the thread's root table as 'this' plus the arguments and runs it there.
 #include "baselib/base_helpers.h"
+#include "vm/generator.h"
 
 namespace {
 
@@ -95,5 +97,25 @@ const SQRegFunction sq_thread_delegate_funcs[] = {
     {"getstatus", thread_getstatus, 1, "v"},
     {"weakref", sqb_default_weakref, 1, nullptr},
     {"getstackinfos", thread_getstackinfos, 2, "vn"},
+    {"tostring", sqb_default_tostring, 1, "."},
+    {nullptr, nullptr, 0, nullptr}};
+
+namespace {
+
+SQInteger generator_getstatus(HSQUIRRELVM v) {
+    const SQChar *s = "dead";
+    switch (_generator(stack_get(v, 1))->_state) {
+    case SQGenerator::eRunning: s = "running"; break;
+    case SQGenerator::eSuspended: s = "suspended"; break;
+    case SQGenerator::eDead: break;
+    }
+    return sqb_return(v, SQObjectPtr(sqb_ss(v)->Str(s)));
+}
+
+}  // namespace
+
+const SQRegFunction sq_generator_delegate_funcs[] = {
+    {"getstatus", generator_getstatus, 1, "g"},
+    {"weakref", sqb_default_weakref, 1, nullptr},
     {"tostring", sqb_default_tostring, 1, "."},
     {nullptr, nullptr, 0, nullptr}};
