@@ -174,5 +174,3 @@ enum SQOpcode : unsigned char {
 #undef SQ_OP_ENUM
     OP_COUNT
 };
-
-extern const char *const sq_opnames[OP_COUNT];
