@@ -1,7 +1,7 @@
 // Methods of arrays (sorting lives in array_sort.cpp).
 #include "baselib/base_helpers.h"
 
-#include <new>
+#include "vm/api_boundary.h"
 
 SQInteger sqb_array_sort(HSQUIRRELVM v);
 
@@ -57,10 +57,8 @@ SQInteger array_resize(HSQUIRRELVM v) {
     if (sq_gettop(v) > 2) fill = stack_get(v, 3);
     try {
         a->Resize(size, fill);
-    } catch (const std::bad_alloc &) {
-        v->Raise_OutOfMemory();
-        return SQ_ERROR;
     }
+    SQ_CATCH_OOM(v, return SQ_ERROR)
     return 0;
 }
 

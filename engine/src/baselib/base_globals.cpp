@@ -1,7 +1,7 @@
 // The base library's global functions and constants, registered in the root table.
 #include "baselib/base_helpers.h"
 
-#include <new>
+#include "vm/api_boundary.h"
 
 namespace {
 
@@ -27,10 +27,8 @@ SQInteger base_array(HSQUIRRELVM v) {
     if (!sqb_afford(v, size)) return SQ_ERROR;
     try {
         arr = SQObjectPtr(SQArray::Create(sqb_ss(v), size, fill));
-    } catch (const std::bad_alloc &) {
-        v->Raise_OutOfMemory();
-        return SQ_ERROR;
     }
+    SQ_CATCH_OOM(v, return SQ_ERROR)
     return sqb_return(v, arr);
 }
 

@@ -2,19 +2,13 @@
 #include "vm/api_boundary.h"
 
 #include <exception>
-#include <new>
-#include <stdexcept>
 
 void sq_api_failed(HSQUIRRELVM v) noexcept {
     try {
         throw;
-    } catch (const std::bad_alloc &) {
-        v->Raise_OutOfMemory();  // made in advance: raising it allocates nothing
-        return;
-    } catch (const std::length_error &) {
-        v->Raise_OutOfMemory();
-        return;
-    } catch (...) {
+    }
+    SQ_CATCH_OOM(v, return)
+    catch (...) {
     }
     try {
         v->_lasterror = SQString::Create(v->_sharedstate, "internal error");

@@ -6,9 +6,27 @@
 //     SQ_API_CATCH_PUSH(v)   (it pushes a value: null is pushed in its place, the stack keeps
 //                             its shape)
 // or SQ_API_CATCH_VOID(v)    (it pushes nothing).
+// Inside the VM (the interpreter loop, native calls, error formatting, the base library) a
+// failed allocation, or a size the C++ library refuses (std::length_error), becomes the error
+// "out of memory" of v through
+//     try { ... } SQ_CATCH_OOM(v, statements)
+// which raises it (allocating nothing) and then runs the statements, e.g. return SQ_ERROR.
 #pragma once
 
+#include <new>
+#include <stdexcept>
+
 #include "vm/vm.h"
+
+#define SQ_CATCH_OOM(v, ...)                \
+    catch (const std::bad_alloc &) {        \
+        (v)->Raise_OutOfMemory();           \
+        __VA_ARGS__;                        \
+    }                                       \
+    catch (const std::length_error &) {     \
+        (v)->Raise_OutOfMemory();           \
+        __VA_ARGS__;                        \
+    }
 
 // Records the exception being handled as the last error of v ("out of memory" for a failed
 // allocation or an absurd size). Must be called from inside a catch block.

@@ -1,8 +1,8 @@
 // Calls: dispatch by callee type, native calls with parameter checks, class instantiation,
 // frame setup of script closures, and the error handler.
 #include <new>
-#include <stdexcept>
 
+#include "vm/api_boundary.h"
 #include "vm/frames.h"
 #include "vm/generator.h"
 #include "vm/vm.h"
@@ -113,13 +113,8 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
     SQInteger ret;
     try {
         ret = nclosure->_function(this);
-    } catch (const std::bad_alloc &) {
-        Raise_OutOfMemory();
-        ret = SQ_ERROR;
-    } catch (const std::length_error &) {
-        Raise_OutOfMemory();
-        ret = SQ_ERROR;
     }
+    SQ_CATCH_OOM(this, ret = SQ_ERROR)
     _nnativecalls--;
     if (ret == SQ_SUSPEND_FLAG) {
         suspend = true;

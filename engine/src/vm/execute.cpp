@@ -2,9 +2,8 @@
 // this loop (no C recursion); natives, metamethods and error handlers nest through Call.
 #include <cmath>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 
+#include "vm/api_boundary.h"
 #include "vm/frames.h"
 #include "vm/generator.h"
 #include "vm/vm.h"
@@ -311,13 +310,8 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
             else if (_suspended_target != -1) STKF(_suspended_target) = clo;
             break;
         }
-    } catch (const std::bad_alloc &) {
-        Raise_OutOfMemory();
-        return false;
-    } catch (const std::length_error &) {
-        Raise_OutOfMemory();
-        return false;
     }
+    SQ_CATCH_OOM(this, return false)
 
 #ifdef SQ_COMPUTED_GOTO
 #define SQ_LABEL_ADDR(name) &&L_##name,
@@ -1308,11 +1302,8 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                 continue;
 #endif
             }
-        } catch (const std::bad_alloc &) {
-            Raise_OutOfMemory();
-        } catch (const std::length_error &) {
-            Raise_OutOfMemory();
         }
+        SQ_CATCH_OOM(this)
     exception:
         if (!unwind(this, raiseerror)) return false;
     }

@@ -3,9 +3,9 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 
+#include "vm/api_boundary.h"
 #include "vm/generator.h"
 
 SQVM::SQVM(SQSharedState *ss) : _sharedstate(ss) {
@@ -147,11 +147,8 @@ void SQVM::Raise_Error(const SQChar *fmt, ...) {
             return;
         }
         _lasterror = SQString::Create(_sharedstate, buf, n < 0 ? 0 : n);
-    } catch (const std::bad_alloc &) {
-        Raise_OutOfMemory();
-    } catch (const std::length_error &) {
-        Raise_OutOfMemory();
     }
+    SQ_CATCH_OOM(this)
 }
 
 void SQVM::Raise_Error(const SQObjectPtr &desc) { _lasterror = desc; }
