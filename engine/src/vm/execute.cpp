@@ -256,6 +256,21 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
 #define NEXT() continue
 #define THROWERR() goto exception
 #endif
+// The slow path of an opcode whose fast paths do not apply: with the frame's instruction
+// pointer saved, op (false on failure) runs the generic operation on copies of the registers it
+// reads (a metamethod may move the stack) and leaves its result in res. A failure goes to the
+// error handling; else the statements after op run (registers written through STKF) and the
+// next instruction follows, the registers reloaded.
+#define SLOW_PATH_THEN(op, ...)      \
+    do {                             \
+        SAVEIP();                    \
+        SQObjectPtr res;             \
+        if (!(op)) THROWERR();       \
+        __VA_ARGS__;                 \
+        DISPATCH_R();                \
+    } while (0)
+// the same, the result going to R[A]
+#define SLOW_PATH(op) SLOW_PATH_THEN(op, STKF(OPA) = std::move(res))
 
 bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
                    SQBool raiseerror, ExecutionType et) {
@@ -427,11 +442,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                             }
                         }
                     }
-                    SAVEIP();
-                    SQObjectPtr self(STK(OP2)), key(STK(OP1)), tmp;
-                    if (!Get(self, key, tmp, OP3, OP2)) THROWERR();
-                    STKF(OPA) = std::move(tmp);
-                    DISPATCH_R();
+                    SLOW_PATH(Get(SQObjectPtr(STK(OP2)), SQObjectPtr(STK(OP1)), res, OP3, OP2));
                 }
                 OPCODE(GETK) {
                     const SQObjectPtr &self = STK(OP2);
@@ -448,11 +459,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                             NEXT();
                         }
                     }
-                    SAVEIP();
-                    SQObjectPtr s(self), k(key), tmp;
-                    if (!Get(s, k, tmp, OP3, OP2)) THROWERR();
-                    STKF(OPA) = std::move(tmp);
-                    DISPATCH_R();
+                    SLOW_PATH(Get(SQObjectPtr(self), SQObjectPtr(key), res, OP3, OP2));
                 }
                 OPCODE(GETKTHIS) {
                     {
@@ -469,12 +476,8 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                             NEXT();
                         }
                     }
-                    SAVEIP();
-                    SQObjectPtr s(STK(OP2)), k(ci->_literals[OP1]), tmp;
-                    if (!Get(s, k, tmp, OP3, OP2)) THROWERR();
-                    STKF(OPA) = std::move(tmp);
-                    STKF(OPA + 1) = STKF(0);
-                    DISPATCH_R();
+                    SLOW_PATH_THEN(Get(SQObjectPtr(STK(OP2)), SQObjectPtr(ci->_literals[OP1]), res, OP3, OP2),
+                                   STKF(OPA) = std::move(res); STKF(OPA + 1) = STKF(0));
                 }
                 OPCODE(SET) {
                     SQObjectPtr &self = STK(OP1);
@@ -487,10 +490,8 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         }
                     }
                     if (sqtype(self) == OT_TABLE && _table(self)->Set(STK(OP2), STK(OP3))) NEXT();
-                    SAVEIP();
-                    SQObjectPtr s(self), k(STK(OP2)), val(STK(OP3));
-                    if (!Set(s, k, val, (OPA & SETF_ROOTFALLBACK) ? 0 : -1)) THROWERR();
-                    DISPATCH_R();
+                    SLOW_PATH_THEN(Set(SQObjectPtr(self), SQObjectPtr(STK(OP2)), SQObjectPtr(STK(OP3)),
+                                       (OPA & SETF_ROOTFALLBACK) ? 0 : -1));
                 }
                 OPCODE(SETK) {
                     SQObjectPtr &self = STK(OP2);
@@ -504,10 +505,8 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     } else if (sqtype(self) == OT_INSTANCE && _instance(self)->Set(key, STK(OP3))) {
                         NEXT();
                     }
-                    SAVEIP();
-                    SQObjectPtr s(self), k(key), val(STK(OP3));
-                    if (!Set(s, k, val, (OPA & SETF_ROOTFALLBACK) ? 0 : -1)) THROWERR();
-                    DISPATCH_R();
+                    SLOW_PATH_THEN(Set(SQObjectPtr(self), SQObjectPtr(key), SQObjectPtr(STK(OP3)),
+                                       (OPA & SETF_ROOTFALLBACK) ? 0 : -1));
                 }
                 OPCODE(NEWSLOT) {
                     {
@@ -533,11 +532,8 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     DISPATCH_R();
                 }
                 OPCODE(DELETE) {
-                    SAVEIP();
-                    SQObjectPtr self(STK(OP1)), key(STK(OP2)), res;
-                    if (!DeleteSlot(self, key, res)) THROWERR();
-                    if (OPA != NOREG) STKF(OPA) = std::move(res);
-                    DISPATCH_R();
+                    SLOW_PATH_THEN(DeleteSlot(SQObjectPtr(STK(OP1)), SQObjectPtr(STK(OP2)), res),
+                                   if (OPA != NOREG) STKF(OPA) = std::move(res));
                 }
 // Integer and float fast paths where intok / fltok hold; anything else, metamethods and errors
 // included, goes to ArithOp.
@@ -553,11 +549,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         STK(OPA) = (SQFloat)(fltexpr);                                        \
                         NEXT();                                                               \
                     }                                                                         \
-                    SAVEIP();                                                                 \
-                    SQObjectPtr a(x), b(y), tmp;                                              \
-                    if (!ArithOp(opch, tmp, a, b)) THROWERR();                            \
-                    STKF(OPA) = std::move(tmp);                                               \
-                    DISPATCH_R();                                                             \
+                    SLOW_PATH(ArithOp(opch, res, SQObjectPtr(x), SQObjectPtr(y)));            \
                 }
 #define SQ_BOTH_NUMERIC ((sqtype(x) & SQOBJECT_NUMERIC) && (sqtype(y) & SQOBJECT_NUMERIC))
 // a float with a float or an integer
@@ -580,13 +572,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     STKF(OPA) = std::move(tmp);
                     DISPATCH();
                 }
-                OPCODE(NEG) {
-                    SAVEIP();
-                    SQObjectPtr a(STK(OP1)), tmp;
-                    if (!NegOp(tmp, a)) THROWERR();
-                    STKF(OPA) = std::move(tmp);
-                    DISPATCH_R();
-                }
+                OPCODE(NEG) { SLOW_PATH(NegOp(res, SQObjectPtr(STK(OP1)))); }
                 OPCODE(NOT) { STK(OPA) = sq_isfalse(STK(OP1)); NEXT(); }
                 OPCODE(BWNOT) {
                     SAVEIP();
@@ -620,11 +606,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         STK(OPA) = r;
                         NEXT();
                     }
-                    SAVEIP();
-                    SQObjectPtr a(x), b(y), tmp;
-                    if (!CompareOp(OP3, a, b, tmp)) THROWERR();
-                    STKF(OPA) = std::move(tmp);
-                    DISPATCH_R();
+                    SLOW_PATH(CompareOp(OP3, SQObjectPtr(x), SQObjectPtr(y), res));
                 }
                 OPCODE(EXISTS) {
                     const SQObjectPtr &k = STK(OP1), &c = STK(OP2);
@@ -654,20 +636,8 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     STK(OPA) = r;
                     DISPATCH();
                 }
-                OPCODE(TYPEOF) {
-                    SAVEIP();
-                    SQObjectPtr a(STK(OP1)), tmp;
-                    if (!TypeOf(a, tmp)) THROWERR();
-                    STKF(OPA) = std::move(tmp);
-                    DISPATCH_R();
-                }
-                OPCODE(CLONE) {
-                    SAVEIP();
-                    SQObjectPtr a(STK(OP1)), tmp;
-                    if (!Clone(a, tmp)) THROWERR();
-                    STKF(OPA) = std::move(tmp);
-                    DISPATCH_R();
-                }
+                OPCODE(TYPEOF) { SLOW_PATH(TypeOf(SQObjectPtr(STK(OP1)), res)); }
+                OPCODE(CLONE) { SLOW_PATH(Clone(SQObjectPtr(STK(OP1)), res)); }
                 OPCODE(JMP) {
                     // every loop closes with a jump back: the place to notice a stop request
                     if (*interrupt) {
@@ -693,11 +663,8 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         if (!r) IP += OP1;
                         NEXT();
                     }
-                    SAVEIP();
-                    SQObjectPtr a(x), b(y), tmp;
-                    if (!CompareOp(OP3, a, b, tmp)) THROWERR();
-                    if (sq_isfalse(tmp)) ci->_ip += OP1;
-                    DISPATCH_R();
+                    SLOW_PATH_THEN(CompareOp(OP3, SQObjectPtr(x), SQObjectPtr(y), res),
+                                   if (sq_isfalse(res)) ci->_ip += OP1);
                 }
                 OPCODE(CALL) {
                     {
@@ -851,12 +818,9 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     goto do_return;
                 }
                 OPCODE(PREPCALL) {
-                    SAVEIP();
-                    SQObjectPtr self(STK(OP2)), key(STK(OP1)), tmp;
-                    if (!Get(self, key, tmp, 0, OP2)) THROWERR();
-                    STKF(OP3) = std::move(self);
-                    STKF(OPA) = std::move(tmp);
-                    DISPATCH_R();
+                    SQObjectPtr self(STK(OP2));
+                    SLOW_PATH_THEN(Get(self, SQObjectPtr(STK(OP1)), res, 0, OP2),
+                                   STKF(OP3) = std::move(self); STKF(OPA) = std::move(res));
                 }
                 OPCODE(PREPCALLK) {
                     const SQObjectPtr &key = LIT(OP1);
@@ -1040,22 +1004,15 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         if (OPA != NOREG) STK(OPA) = (OP3 & INCF_POSTFIX) ? old : wadd(old, d);
                         NEXT();
                     }
-                    SAVEIP();
-                    SQObjectPtr old(r), nv;
-                    if (!IncDec(nv, old, d)) THROWERR();
-                    STKF(OP1) = nv;
-                    if (OPA != NOREG) STKF(OPA) = (OP3 & INCF_POSTFIX) ? std::move(old) : std::move(nv);
-                    DISPATCH_R();
+                    SQObjectPtr old(r);
+                    SLOW_PATH_THEN(IncDec(res, old, d), STKF(OP1) = res;
+                                   if (OPA != NOREG) STKF(OPA) = (OP3 & INCF_POSTFIX) ? std::move(old) : std::move(res));
                 }
                 OPCODE(INCOUTER) {
-                    SAVEIP();
                     SQOuter *o = _outer(_closure(ci->_closure)->Outers()[OP1]);
-                    SQObjectPtr keep(o);
-                    SQObjectPtr old(*o->_valptr), nv;
-                    if (!IncDec(nv, old, (OP3 & INCF_DEC) ? -1 : 1)) THROWERR();
-                    *o->_valptr = nv;
-                    if (OPA != NOREG) STKF(OPA) = (OP3 & INCF_POSTFIX) ? std::move(old) : std::move(nv);
-                    DISPATCH_R();
+                    SQObjectPtr keep(o), old(*o->_valptr);
+                    SLOW_PATH_THEN(IncDec(res, old, (OP3 & INCF_DEC) ? -1 : 1), *o->_valptr = res;
+                                   if (OPA != NOREG) STKF(OPA) = (OP3 & INCF_POSTFIX) ? std::move(old) : std::move(res));
                 }
                 OPCODE(FOREACH) {
                     {
@@ -1194,12 +1151,8 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         STK(OPA) = (SQFloat)(fltexpr);                                        \
                         NEXT();                                                               \
                     }                                                                         \
-                    SAVEIP();                                                                 \
-                    SQObjectPtr a(x), b(k), tmp;                                              \
-                    if (!(OP3 & IMMF_LEFT ? ArithOp(opch, tmp, b, a) : ArithOp(opch, tmp, a, b))) \
-                        THROWERR();                                                       \
-                    STKF(OPA) = std::move(tmp);                                               \
-                    DISPATCH_R();                                                             \
+                    SLOW_PATH(OP3 & IMMF_LEFT ? ArithOp(opch, res, SQObjectPtr(k), SQObjectPtr(x))  \
+                                              : ArithOp(opch, res, SQObjectPtr(x), SQObjectPtr(k))); \
                 }
                 // + and * give the same value with the immediate on either side
                 SQ_ARITH_IMM(ADDI, '+', true, wadd(i, k), true, f + (SQFloat)k)
@@ -1229,11 +1182,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         STK(OPA) = r;
                         NEXT();
                     }
-                    SAVEIP();
-                    SQObjectPtr a(x), b(y), tmp;
-                    if (!CompareOp(OP3, a, b, tmp)) THROWERR();
-                    STKF(OPA) = std::move(tmp);
-                    DISPATCH_R();
+                    SLOW_PATH(CompareOp(OP3, SQObjectPtr(x), SQObjectPtr(y), res));
                 }
 // Jump when R[A] == K[arg2] equals `want`.
 #define SQ_JUMP_EQUALITY(name, want)                                                         \
@@ -1255,11 +1204,8 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         if (!r) IP += OP1;
                         NEXT();
                     }
-                    SAVEIP();
-                    SQObjectPtr a(x), b(y), tmp;
-                    if (!CompareOp(OP3, a, b, tmp)) THROWERR();
-                    if (sq_isfalse(tmp)) ci->_ip += OP1;
-                    DISPATCH_R();
+                    SLOW_PATH_THEN(CompareOp(OP3, SQObjectPtr(x), SQObjectPtr(y), res),
+                                   if (sq_isfalse(res)) ci->_ip += OP1);
                 }
 #ifndef SQ_COMPUTED_GOTO
                 default:
