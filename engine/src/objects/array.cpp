@@ -15,10 +15,10 @@ static inline void CheckSize(SQInteger n) {
 SQArray *SQArray::Create(SQSharedState *ss, SQInteger nsize, const SQObjectPtr &fill) {
     CheckSize(nsize);
     ss->Charge(nsize);
-    SQArray *a = new SQArray();
-    try { a->_values.resize((size_t)nsize, fill); } catch (...) { delete a; throw; }
+    NewObject<SQArray> a(new SQArray());
+    a->_values.resize((size_t)nsize, fill);
     a->AddToChain(ss);
-    return a;
+    return a.release();
 }
 
 SQArray::~SQArray() {}
@@ -117,13 +117,8 @@ SQInteger SQArray::Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObject
 
 SQArray *SQArray::Slice(SQInteger start, SQInteger end) {
     SQ_INVARIANT(0 <= start && start <= end && end <= Size());
-    SQArray *a = Create(_sharedstate, 0);
+    NewObject<SQArray> a(Create(_sharedstate, 0));
     _sharedstate->Charge(end - start);
-    try {
-        a->_values.assign(_values.begin() + start, _values.begin() + end);
-    } catch (...) {
-        a->Release();
-        throw;
-    }
-    return a;
+    a->_values.assign(_values.begin() + start, _values.begin() + end);
+    return a.release();
 }

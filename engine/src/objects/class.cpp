@@ -4,12 +4,6 @@
 #include <cstddef>
 
 namespace {
-template <class T> inline void ReleaseRaw(T *&p) {
-    T *o = p;
-    p = nullptr;
-    SQ_INVARIANT(!o || o->_uiRef > 0);
-    if (o && --o->_uiRef == 0) o->Release();
-}
 inline bool IsFunction(const SQObject &o) { return sqtype(o) == OT_CLOSURE || sqtype(o) == OT_NATIVECLOSURE; }
 // Where a member lives (an integer made with _make_field_idx/_make_method_idx), or nullptr.
 inline const SQObjectPtr *MemberPos(SQTable *members, const SQObject &key) {
@@ -28,15 +22,12 @@ static SQClassMember *MemberAt(SQClass *c, const SQObject &pos) {
 
 
 SQClass *SQClass::Create(SQSharedState *ss, SQClass *base) {
-    SQTable *members = base ? base->_members->Clone() : SQTable::Create(ss, 0);
-    members->_uiRef++;
+    Ref<SQTable> members(base ? base->_members->Clone() : SQTable::Create(ss, 0));
     members->_partof = true;
-    SQClass *c;
-    try { c = new SQClass(); } catch (...) { if (--members->_uiRef == 0) members->Release(); throw; }
-    c->_members = members;
+    NewObject<SQClass> c(new SQClass());
+    c->_members = std::move(members);
     c->_base = base;
     if (base) {
-        base->_uiRef++;
         // A derived class starts as a copy of its base; class attributes are not inherited.
         c->_defaultvalues = base->_defaultvalues;
         c->_methods = base->_methods;
@@ -45,12 +36,12 @@ SQClass *SQClass::Create(SQSharedState *ss, SQClass *base) {
         c->_udsize = base->_udsize;
     }
     c->AddToChain(ss);
-    return c;
+    return c.release();
 }
 
 SQClass::~SQClass() {
-    ReleaseRaw(_members);
-    ReleaseRaw(_base);
+    _members.reset();
+    _base.reset();
 }
 
 void SQClass::Release() { sq_delete_collectable(this); }
@@ -72,7 +63,7 @@ void SQClass::Finalize() {
     me.swap(_methods);
     for (SQObjectPtr &m : _metamethods) m.Null();
     _constructoridx = -1;
-    ReleaseRaw(_base);
+    _base.reset();
 }
 
 bool SQClass::NewSlot(SQSharedState *ss, const SQObjectPtr &key, const SQObjectPtr &val, bool bstatic) {
@@ -97,9 +88,7 @@ bool SQClass::NewSlot(SQSharedState *ss, const SQObjectPtr &key, const SQObjectP
     if (sqtype(val) == OT_CLOSURE && _base) {
         SQClosure *c = _closure(val)->Clone();
         stored = c;
-        ReleaseRaw(c->_base);
         c->_base = _base;
-        _base->_uiRef++;
     }
     if (IsFunction(val)) {
         SQInteger mm = ss->GetMetaMethodIdxByName(key);
@@ -183,7 +172,6 @@ SQInstance *SQInstance::Create(SQSharedState *ss, SQClass *theclass) {
     for (size_t i = 1; i < n; i++) new (&inst->_values[i]) SQObjectPtr();
     inst->_nvalues = (SQInteger)n;
     inst->_class = theclass;
-    theclass->_uiRef++;
     for (size_t i = 0; i < n; i++) inst->_values[i] = theclass->_defaultvalues[i].val;
     if (udsize) {
         char *block = static_cast<char *>(mem) + base;
@@ -202,8 +190,7 @@ SQInstance::~SQInstance() {
     }
     for (SQInteger i = _nvalues - 1; i >= 1; i--) _values[i].~SQObjectPtr();
     _values[0].Null();
-    ReleaseRaw(_class);
-}
+}  // the class goes last, with the members
 
 void SQInstance::Destroy() {
     this->~SQInstance();

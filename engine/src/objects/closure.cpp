@@ -1,15 +1,12 @@
 // Function values: prototypes, script closures, native closures and free variables (outers).
 #include "objects/sharedstate.h"
 
+#include <memory>
+
 namespace {
-template <class T> inline void AddRefRaw(T *p) { if (p) p->_uiRef++; }
-template <class T> inline void ReleaseRaw(T *&p) {
-    T *o = p;
-    p = nullptr;
-    SQ_INVARIANT(!o || o->_uiRef > 0);
-    if (o && --o->_uiRef == 0) o->Release();
+std::unique_ptr<SQObjectPtr[]> NewValues(size_t n) {
+    return std::unique_ptr<SQObjectPtr[]>(n ? new SQObjectPtr[n] : nullptr);
 }
-SQObjectPtr *NewValues(size_t n) { return n ? new SQObjectPtr[n] : nullptr; }
 }
 
 // --- prototypes ------------------------------------------------------------------------------
@@ -49,21 +46,20 @@ SQClosure *SQClosure::Create(SQSharedState *ss, SQFunctionProto *func, SQWeakRef
     SQObjectPtr *vals = reinterpret_cast<SQObjectPtr *>(c + 1);
     for (size_t i = 0; i < no + nd; i++) new (vals + i) SQObjectPtr();
     c->_function = func;
-    AddRefRaw(func);
     c->_root = root;
-    AddRefRaw(root);
     c->AddToChain(ss);
     return c;
 }
 
+// In this order: the bound environment, the root, the base, the values, then (with the
+// members) the function, which the values' count comes from.
 SQClosure::~SQClosure() {
-    ReleaseRaw(_env);
-    ReleaseRaw(_root);
-    ReleaseRaw(_base);
+    _env.reset();
+    _root.reset();
+    _base.reset();
     SQObjectPtr *vals = reinterpret_cast<SQObjectPtr *>(this + 1);
     size_t n = _function->_outervalues.size() + _function->_defaultparams.size();
     for (size_t i = 0; i < n; i++) vals[i].~SQObjectPtr();
-    ReleaseRaw(_function);
 }
 
 void SQClosure::Release() { sq_delete_collectable(this); }
@@ -79,43 +75,36 @@ void SQClosure::Finalize() {
     size_t no = _function->_outervalues.size(), nd = _function->_defaultparams.size();
     for (size_t i = 0; i < no; i++) Outers()[i].Null();
     for (size_t i = 0; i < nd; i++) Defaults()[i].Null();
-    ReleaseRaw(_base);
+    _base.reset();
 }
 
 SQClosure *SQClosure::Clone() {
     SQClosure *c = Create(_sharedstate, _function, _root);
     c->_env = _env;
-    AddRefRaw(_env);
     c->_base = _base;
-    AddRefRaw(_base);
     size_t no = _function->_outervalues.size(), nd = _function->_defaultparams.size();
     for (size_t i = 0; i < no; i++) c->Outers()[i] = Outers()[i];
     for (size_t i = 0; i < nd; i++) c->Defaults()[i] = Defaults()[i];
     return c;
 }
 
-void SQClosure::SetRoot(SQWeakRef *r) {
-    AddRefRaw(r);
-    ReleaseRaw(_root);
-    _root = r;
-}
+void SQClosure::SetRoot(SQWeakRef *r) { _root = r; }
 
 // --- native closures -------------------------------------------------------------------------
 
 SQNativeClosure *SQNativeClosure::Create(SQSharedState *ss, SQFUNCTION func, SQInteger nouters) {
     if (nouters < 0 || nouters > 0xFFFF) sq_throw_oom();
-    SQObjectPtr *outers = NewValues((size_t)nouters);
-    SQNativeClosure *c;
-    try { c = new SQNativeClosure(); } catch (...) { delete[] outers; throw; }
+    std::unique_ptr<SQObjectPtr[]> outers = NewValues((size_t)nouters);
+    SQNativeClosure *c = new SQNativeClosure();
     c->_function = func;
     c->_noutervalues = nouters;
-    c->_outervalues = outers;
+    c->_outervalues = outers.release();
     c->AddToChain(ss);
     return c;
 }
 
 SQNativeClosure::~SQNativeClosure() {
-    ReleaseRaw(_env);
+    _env.reset();
     delete[] _outervalues;
 }
 
@@ -135,7 +124,6 @@ SQNativeClosure *SQNativeClosure::Clone() {
     c->_typecheck = _typecheck;
     c->_name = _name;
     c->_env = _env;
-    AddRefRaw(_env);
     for (SQInteger i = 0; i < _noutervalues; i++) c->_outervalues[i] = _outervalues[i];
     return c;
 }

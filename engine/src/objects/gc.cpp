@@ -75,7 +75,8 @@ static void MarkReachable(SQSharedState *ss, SQVM *vm, const SQObject *extra, bo
 
 // Walks the chain newest first. Each unreachable object still alive when reached is counted
 // and broken apart; objects freed by that (their last reference was inside it) go without
-// being counted. The object in hand is held so that the walk can go on from it.
+// being counted. The object in hand is held so that the walk can go on from it (counts by
+// hand: the test of each count is the algorithm).
 // An outer that only a VM's open list holds is counted (its Finalize leaves the open slot
 // alone), once: it is not counted again until a closure holding it is reached.
 SQInteger SQSharedState::CollectGarbage(SQVM *vm, const SQObject *extraroot) {

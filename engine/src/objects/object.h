@@ -10,6 +10,7 @@
 
 #include "bytecode/opcodes.h"
 #include "objects/invariants.h"
+#include "objects/refcounted.h"
 
 #include <cstdint>
 #include <cstring>
@@ -35,20 +36,6 @@ constexpr SQInteger SQ_MAX_STRING_LEN = SQInteger(1) << ((sizeof(void *) == 8) ?
 // the VM turns it into the script error "out of memory".
 [[noreturn]] void sq_throw_oom();
 
-struct SQRefCounted {
-    // 32 bits are plenty (every reference takes 16 bytes); the flags of collectables fill the
-    // space beside the count.
-    SQUnsignedInteger32 _uiRef = 0;
-    bool _marked = false;  // collectables: reached by the collector's mark phase
-    bool _partof = false;  // collectables: part of another object (a class's member table), not counted by the collector
-    bool _uncounted = false;  // collectables: counted once while held only by a VM's open list; not counted again until reached
-    struct SQWeakRef *_weakref = nullptr;
-    virtual ~SQRefCounted();
-    // Called when the count drops to zero: frees the object.
-    virtual void Release() = 0;
-    struct SQWeakRef *GetWeakRef(SQObjectType type);
-};
-
 struct SQWeakRef final : SQRefCounted {
     SQObject _obj;  // the referent; OT_NULL once it died
     void Release() override;
@@ -61,11 +48,13 @@ inline const SQObject &sq_realval(const SQObject &o) {
 
 inline SQObjectType sq_rawtype(const SQObject &o) { return o._type; }
 
-#define __AddRef(type, unval) \
-    if (ISREFCOUNTED(type)) { (unval).pRefCounted->_uiRef++; }
-#define __Release(type, unval) \
-    if (ISREFCOUNTED(type) && (SQ_INVARIANT((unval).pRefCounted->_uiRef > 0), \
-                               --(unval).pRefCounted->_uiRef == 0)) { (unval).pRefCounted->Release(); }
+// One count more / less on a value's object, if it has one (SQObjectPtr's copies).
+SQ_REFINLINE void sq_objaddref(SQObjectType type, const SQObjectValue &unval) {
+    if (ISREFCOUNTED(type)) sq_refinc(unval.pRefCounted);
+}
+SQ_REFINLINE void sq_objrelease(SQObjectType type, const SQObjectValue &unval) {
+    if (ISREFCOUNTED(type)) sq_refdec(unval.pRefCounted);
+}
 
 // Accessors in the style of the C API's SQObject.
 #define sqtype(o) ((o)._type)
@@ -100,14 +89,14 @@ SQInteger sqb_float_to_int(SQFloat f);
 // A strong reference to any value.
 struct SQObjectPtr : public SQObject {
     SQObjectPtr() { _type = OT_NULL; _unVal.pUserPointer = nullptr; }
-    SQObjectPtr(const SQObjectPtr &o) { _type = o._type; _unVal = o._unVal; __AddRef(_type, _unVal); }
+    SQObjectPtr(const SQObjectPtr &o) { _type = o._type; _unVal = o._unVal; sq_objaddref(_type, _unVal); }
     SQObjectPtr(SQObjectPtr &&o) noexcept {
         _type = o._type; _unVal = o._unVal;
         o._type = OT_NULL; o._unVal.pUserPointer = nullptr;
     }
-    SQObjectPtr(const SQObject &o) { _type = o._type; _unVal = o._unVal; __AddRef(_type, _unVal); }
+    SQObjectPtr(const SQObject &o) { _type = o._type; _unVal = o._unVal; sq_objaddref(_type, _unVal); }
 #define SQ_OBJPTR_CTOR(T, OT, field) \
-    SQObjectPtr(T *x) { _type = OT; _unVal.pUserPointer = nullptr; _unVal.field = x; __AddRef(_type, _unVal); }
+    SQObjectPtr(T *x) { _type = OT; _unVal.pUserPointer = nullptr; _unVal.field = x; sq_objaddref(_type, _unVal); }
     SQ_OBJPTR_CTOR(struct SQTable, OT_TABLE, pTable)
     SQ_OBJPTR_CTOR(struct SQClass, OT_CLASS, pClass)
     SQ_OBJPTR_CTOR(struct SQInstance, OT_INSTANCE, pInstance)
@@ -126,13 +115,13 @@ struct SQObjectPtr : public SQObject {
     explicit SQObjectPtr(SQFloat f) { _type = OT_FLOAT; _unVal.pUserPointer = nullptr; _unVal.fFloat = f; }
     explicit SQObjectPtr(bool b) { _type = OT_BOOL; _unVal.pUserPointer = nullptr; _unVal.nInteger = b ? 1 : 0; }
     explicit SQObjectPtr(SQUserPointer p) { _type = OT_USERPOINTER; _unVal.pUserPointer = p; }
-    ~SQObjectPtr() { __Release(_type, _unVal); }
+    ~SQObjectPtr() { sq_objrelease(_type, _unVal); }
 
     SQObjectPtr &operator=(const SQObjectPtr &o) {
         SQObjectType tOld = _type; SQObjectValue vOld = _unVal;
         _type = o._type; _unVal = o._unVal;
-        __AddRef(_type, _unVal);
-        __Release(tOld, vOld);
+        sq_objaddref(_type, _unVal);
+        sq_objrelease(tOld, vOld);
         return *this;
     }
     SQObjectPtr &operator=(SQObjectPtr &&o) noexcept {
@@ -140,15 +129,15 @@ struct SQObjectPtr : public SQObject {
             SQObjectType tOld = _type; SQObjectValue vOld = _unVal;
             _type = o._type; _unVal = o._unVal;
             o._type = OT_NULL; o._unVal.pUserPointer = nullptr;
-            __Release(tOld, vOld);
+            sq_objrelease(tOld, vOld);
         }
         return *this;
     }
     SQObjectPtr &operator=(const SQObject &o) {
         SQObjectType tOld = _type; SQObjectValue vOld = _unVal;
         _type = o._type; _unVal = o._unVal;
-        __AddRef(_type, _unVal);
-        __Release(tOld, vOld);
+        sq_objaddref(_type, _unVal);
+        sq_objrelease(tOld, vOld);
         return *this;
     }
     // NOTE: assignment from each object pointer; without these, `p = SQTable::Create(...)` would
@@ -177,7 +166,7 @@ struct SQObjectPtr : public SQObject {
     void Null() {
         SQObjectType tOld = _type; SQObjectValue vOld = _unVal;
         _type = OT_NULL; _unVal.pUserPointer = nullptr;
-        __Release(tOld, vOld);
+        sq_objrelease(tOld, vOld);
     }
 };
 
@@ -253,7 +242,7 @@ struct SQString final : SQRefCounted {
 SQHash sq_hashkey(const SQObject &key);
 
 struct SQDelegable : SQCollectable {
-    struct SQTable *_delegate = nullptr;  // owned reference; change it with SetDelegate
+    Ref<struct SQTable> _delegate;  // change it with SetDelegate
     // Fails (returns false) when the new delegate would create a cycle.
     bool SetDelegate(struct SQTable *m);
     // Looks up a metamethod in the delegate chain.
@@ -452,7 +441,7 @@ struct SQOuter final : SQCollectable {
     SQObjectPtr *_valptr;  // the stack slot while open, &_value once closed
     SQInteger _idx;        // stack index while open
     SQObjectPtr _value;
-    SQOuter *_next = nullptr;  // the VM's list of open outers, highest slot first
+    Ref<SQOuter> _next;  // the VM's list of open outers, highest slot first (counted by the list)
 
     static SQOuter *Create(SQSharedState *ss, SQObjectPtr *outer);
     ~SQOuter() override;
@@ -463,12 +452,11 @@ struct SQOuter final : SQCollectable {
 };
 
 struct SQClosure final : SQCollectable {
-    SQFunctionProto *_function;  // owned reference
-    // _env, _root and _base are owned references (each holds one count on its target).
-    SQWeakRef *_env = nullptr;   // bound 'this' (bindenv), or null
-    SQWeakRef *_root = nullptr;  // root table this closure resolves globals in
-    struct SQClass *_base = nullptr;  // what 'base' yields: the base class of the class the method was
-                                      // stored in (SQClass::NewSlot sets it), or null
+    Ref<SQFunctionProto> _function;
+    Ref<SQWeakRef> _env;   // bound 'this' (bindenv), or null
+    Ref<SQWeakRef> _root;  // root table this closure resolves globals in
+    Ref<struct SQClass> _base;  // what 'base' yields: the base class of the class the method was
+                                // stored in (SQClass::NewSlot sets it), or null
     // In the closure's own block, right after it: _function->_outervalues.size() free
     // variables (SQOuter values), then _function->_defaultparams.size() default values.
     SQObjectPtr *Outers() { return reinterpret_cast<SQObjectPtr *>(this + 1); }
@@ -491,7 +479,7 @@ struct SQNativeClosure final : SQCollectable {
     SQInteger _nparamscheck = 0;
     std::vector<SQInteger> _typecheck;  // per parameter, a mask of _RT_ bits (-1: any)
     SQObjectPtr _name;
-    SQWeakRef *_env = nullptr;  // owned reference
+    Ref<SQWeakRef> _env;
     SQInteger _noutervalues;
     SQObjectPtr *_outervalues;
 
@@ -525,8 +513,8 @@ struct SQClassMember {
 #define _member_idx(o) (_integer(o) & 0x00FFFFFF)
 
 struct SQClass final : SQCollectable {
-    SQTable *_members;  // owned reference
-    SQClass *_base;     // owned reference, or null
+    Ref<SQTable> _members;
+    Ref<SQClass> _base;  // or null
     std::vector<SQClassMember> _defaultvalues;
     std::vector<SQClassMember> _methods;
     SQObjectPtr _metamethods[MT_LAST];
@@ -563,7 +551,7 @@ struct SQInstance final : SQCollectable {
         SQUserPointer up = nullptr;
         SQRELEASEHOOK hook = nullptr;
     };
-    SQClass *_class;
+    Ref<SQClass> _class;
     Native *_native = nullptr;
     SQInteger _nvalues;      // number of fields (size of _values)
     SQObjectPtr _values[1];  // one per field of _class

@@ -59,6 +59,7 @@ SQSharedState::~SQSharedState() {
     // Whatever is left is held only by cycles (or leaked by the host): break them all.
     std::vector<SQCollectable *> all;
     for (SQCollectable *c = _gc_chain; c; c = c->_gcnext) all.push_back(c);
+    // Counted by hand: every one is held while all are broken apart, then let go in chain order.
     for (SQCollectable *c : all) c->_uiRef++;
     for (SQCollectable *c : all) c->Finalize();
     for (SQCollectable *c : all)
@@ -170,8 +171,7 @@ bool sq_setnativeparamscheck(SQNativeClosure *nc, SQInteger nparamscheck, const 
 SQTable *sq_createdelegate(SQSharedState *ss, const SQRegFunction *funcs) {
     SQInteger n = 0;  // sized once instead of growing slot by slot (start-up time)
     for (const SQRegFunction *f = funcs; f && f->name; f++) n++;
-    SQTable *t = SQTable::Create(ss, n);
-    SQObjectPtr hold(t);
+    NewObject<SQTable> t(SQTable::Create(ss, n));
     for (const SQRegFunction *f = funcs; f && f->name; f++) {
         SQNativeClosure *nc = SQNativeClosure::Create(ss, f->f, 0);
         SQObjectPtr ncp(nc);
@@ -180,8 +180,5 @@ SQTable *sq_createdelegate(SQSharedState *ss, const SQRegFunction *funcs) {
         if (!sq_setnativeparamscheck(nc, f->nparamscheck, f->typemask)) continue;
         t->NewSlot(name, ncp);
     }
-    t->_uiRef++;
-    hold.Null();
-    t->_uiRef--;
-    return t;
+    return t.release();
 }

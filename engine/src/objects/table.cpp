@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -354,10 +355,7 @@ SQHash sq_hashkey(const SQObject &key) { return HashKey(key); }
 bool SQDelegable::SetDelegate(SQTable *m) {
     for (SQTable *t = m; t; t = t->_delegate)
         if (t == this) return false;
-    if (m) m->_uiRef++;
-    SQTable *old = _delegate;
     _delegate = m;
-    if (old && --old->_uiRef == 0) old->Release();
     return true;
 }
 
@@ -374,12 +372,11 @@ SQTable *SQTable::Create(SQSharedState *ss, SQInteger ninitialsize) {
     if (ninitialsize < 0 || ninitialsize > kMaxNodes) sq_throw_oom();
     SQInteger n = PowerOfTwoAtLeast(ninitialsize);
     ss->Charge(n);
-    Node *nodes = AllocNodes(n);
-    SQTable *t;
-    try { t = new SQTable(); } catch (...) { delete[] nodes; throw; }
-    t->_nodes = nodes;
+    std::unique_ptr<Node[]> nodes(AllocNodes(n));
+    SQTable *t = new SQTable();
+    t->_nodes = nodes.release();
     t->_numofnodes = n;
-    t->_firstfree = nodes + n - 1;
+    t->_firstfree = t->_nodes + n - 1;
     t->AddToChain(ss);
     return t;
 }
@@ -515,14 +512,10 @@ SQInteger SQTable::Next(bool getweakrefs, const SQObjectPtr &refpos, SQObjectPtr
 
 // Same slot count, the keys inserted in the source's slot order.
 SQTable *SQTable::Clone() {
-    SQTable *nt = Create(_sharedstate, _numofnodes);
-    SQObjectPtr hold(nt);  // frees the copy if an insertion throws
-    if (_index) BuildIndex(nt);
+    NewObject<SQTable> nt(Create(_sharedstate, _numofnodes));  // freed if an insertion throws
+    if (_index) BuildIndex(nt.get());
     for (SQInteger i = 0; i < _numofnodes; i++)
-        if (sqtype(_nodes[i].key) != OT_NULL) Insert(nt, _nodes[i].key, _nodes[i].val);
+        if (sqtype(_nodes[i].key) != OT_NULL) Insert(nt.get(), _nodes[i].key, _nodes[i].val);
     nt->SetDelegate(_delegate);
-    nt->_uiRef++;
-    hold.Null();
-    nt->_uiRef--;
-    return nt;
+    return nt.release();
 }

@@ -91,14 +91,10 @@ SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx) try {
     if (sqtype(o) == OT_CLOSURE) {
         SQClosure *c = _closure(o)->Clone();
         ret = c;
-        w->_uiRef++;
-        if (c->_env && --c->_env->_uiRef == 0) c->_env->Release();
         c->_env = w;
     } else {
         SQNativeClosure *c = _nativeclosure(o)->Clone();
         ret = c;
-        w->_uiRef++;
-        if (c->_env && --c->_env->_uiRef == 0) c->_env->Release();
         c->_env = w;
     }
     v->Pop();

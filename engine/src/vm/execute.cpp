@@ -691,7 +691,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                                 c->_prevtop = (SQInt32)(_top - _stackbase);
                                 c->_etraps = 0;
                                 c->_ncalls = 1;
-                                c->_generator = nullptr;
+                                SQ_INVARIANT(!c->_generator);  // frames left behind hold none
                                 c->_flags = 0;
                                 c->_target = TGT(OPA);
                                 c->_lastline = -1;
@@ -699,7 +699,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                                 if (sqtype(c->_closure) != OT_NULL) c->_closure.Null();
                                 c->_closure._type = OT_CLOSURE;
                                 c->_closure._unVal.pClosure = cl;
-                                cl->_uiRef++;
+                                sq_refinc(cl);
                                 c->_literals = f->_literals.data();
                                 c->_ip = f->_instructions.data();
                                 _callsstacksize = css + 1;

@@ -17,7 +17,8 @@ namespace sqframes {
 #endif
 inline void release_value(SQRefCounted *r) { r->Release(); }
 
-// Nulls [p, e), releasing what the slots held.
+// Nulls [p, e), releasing what the slots held. Counts by hand (no invariant check, the
+// release out of line): the loop runs at every return and stays this short.
 SQ_FORCEINLINE void null_range(SQObjectPtr *p, SQObjectPtr *e) {
     for (; p < e; p++) {
         SQObjectType t = p->_type;
@@ -54,7 +55,7 @@ SQ_FORCEINLINE bool SQVM::EnterFrameInline(SQInteger newbase, SQInteger newtop, 
         c->_prevtop = (SQInt32)(_top - _stackbase);
         c->_etraps = 0;
         c->_ncalls = 1;
-        c->_generator = nullptr;
+        SQ_INVARIANT(!c->_generator);  // frames left behind hold none
         c->_flags = 0;
         c->_target = -1;
         c->_ip = nullptr;
@@ -89,11 +90,7 @@ SQ_FORCEINLINE void SQVM::LeaveFrameInline() {
     _top = top;
     ci = css ? c - 1 : nullptr;
     if (_openouters) CloseOuters(last_base);
-    if (c->_generator) {
-        SQGenerator *g = c->_generator;
-        c->_generator = nullptr;
-        if (--g->_uiRef == 0) g->Release();
-    }
+    if (c->_generator) c->_generator.reset();
     // release what the dead frame held, so that weak references see it go
     SQObjectPtr *stk = _stack.data();
     sqframes::null_range(stk + (top > last_base ? top : last_base), stk + last_top);

@@ -72,8 +72,7 @@ void SQGenerator::Save(SQVM *v) {
     ci->_etraps = 0;
     if (ci->_generator == this) {
         // drop the running frame's reference; the yielding code holds another one
-        ci->_generator = nullptr;
-        _uiRef--;
+        ci->_generator.reset();
     }
     _state = eSuspended;
 }
@@ -104,8 +103,7 @@ bool SQGenerator::Resume(SQVM *v, SQInt32 target) {
     ci->_literals = _ci._literals;
     ci->_closure = _ci._closure;
     ci->_ncalls = _ci._ncalls;
-    ci->_generator = this;
-    _uiRef++;  // the running frame keeps the generator alive
+    ci->_generator = this;  // the running frame keeps the generator alive
     ci->_target = target;
     _state = eRunning;
     if (v->_debughookon) {  // reported where it stopped: its start, or the yield

@@ -67,11 +67,7 @@ void SQVM::Finalize() {
     for (SQInteger i = 0; i < _callsstacksize; i++) {
         CallInfo &c = _callsstack[(size_t)i];
         c._closure.Null();
-        if (c._generator) {
-            SQGenerator *g = c._generator;
-            c._generator = nullptr;
-            if (--g->_uiRef == 0) g->Release();
-        }
+        c._generator.reset();
     }
     _callsstacksize = 0;
     ci = nullptr;
@@ -106,25 +102,22 @@ void SQVM::Remove(SQInteger n) {
 // --- free variables -------------------------------------------------------------------------
 
 SQOuter *SQVM::FindOuter(SQInteger idx) {
-    SQOuter **pp = &_openouters;
+    Ref<SQOuter> *pp = &_openouters;
     while (*pp && (*pp)->_idx > idx) pp = &(*pp)->_next;
     if (*pp && (*pp)->_idx == idx) return *pp;
-    SQOuter *o = SQOuter::Create(_sharedstate, &_stack[(size_t)idx]);
+    Ref<SQOuter> o(SQOuter::Create(_sharedstate, &_stack[(size_t)idx]));  // the open list's count
     o->_idx = idx;
-    o->_uiRef++;  // the open list's reference
-    o->_next = *pp;
-    *pp = o;
-    return o;
+    o->_next = std::move(*pp);
+    *pp = std::move(o);
+    return *pp;
 }
 
 void SQVM::CloseOuters(SQInteger idx) {
     while (_openouters && _openouters->_idx >= idx) {
-        SQOuter *o = _openouters;
-        _openouters = o->_next;
-        o->_next = nullptr;
+        Ref<SQOuter> o = std::move(_openouters);
+        _openouters = std::move(o->_next);
         o->_value = *o->_valptr;
         o->_valptr = &o->_value;
-        if (--o->_uiRef == 0) o->Release();
     }
 }
 

@@ -47,7 +47,7 @@ struct SQVM final : SQCollectable {
         const SQInstruction *_ip = nullptr;
         SQObjectPtr *_literals = nullptr;
         SQObjectPtr _closure;            // closure or native closure being run
-        SQGenerator *_generator = nullptr;
+        Ref<SQGenerator> _generator;     // the generator this frame runs (counted while it runs)
         SQInt32 _etraps = 0;             // traps pushed by this frame
         SQInt32 _prevstkbase = 0;        // caller's stack base, relative
         SQInt32 _prevtop = 0;
@@ -219,7 +219,7 @@ struct SQVM final : SQCollectable {
     }
     SQInteger _top = 0;
     SQInteger _stackbase = 0;
-    SQOuter *_openouters = nullptr;
+    Ref<SQOuter> _openouters;
     SQObjectPtr _roottable;
     SQObjectPtr _lasterror;
     SQObjectPtr _errorhandler;
