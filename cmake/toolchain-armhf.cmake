@@ -14,8 +14,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Tests run under user-mode qemu with the cross C library as its root.
-find_program(CORVANE_QEMU_ARM qemu-arm)
-if(CORVANE_QEMU_ARM)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CORVANE_QEMU_ARM} -L /usr/${_arm_triple})
-endif()
+# The tests run under qemu-arm, on this root: cmake/TestTooling.cmake picks the emulator.

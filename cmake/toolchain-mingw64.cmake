@@ -27,11 +27,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Self-contained executables: no MinGW runtime DLLs needed next to them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Tests run under wine, headless, in a prefix of the build's own.
-find_program(CORVANE_WINE NAMES wine wine64 PATHS /usr/lib/wine)
-if(CORVANE_WINE)
-  set(CORVANE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-  # No debug chatter, no Mono/Gecko installer dialogs.
-  set(CMAKE_CROSSCOMPILING_EMULATOR
-      env WINEDEBUG=-all WINEPREFIX=${CORVANE_WINEPREFIX} WINEDLLOVERRIDES=mscoree,mshtml= ${CORVANE_WINE})
-endif()
+# The tests run under wine: cmake/TestTooling.cmake picks the emulator.
