@@ -7,6 +7,7 @@
 #include <squirrel.h>
 
 #include "print_capture.h"
+#include "run_script.h"
 
 #include "compiler/compiler.h"
 #include "vm/vm.h"
@@ -48,22 +49,8 @@ protected:
     // Runs src with the root table as 'this'; returns what it printed, then "error: <message>"
     // when it raised, or "compile error: <message>".
     std::string run(const std::string &src) {
-        out_.clear();
-        SQInteger top = sq_gettop(v_);
-        if (SQ_FAILED(sq_compilebuffer(v_, src.data(), (SQInteger)src.size(), "test", SQTrue))) {
-            sq_settop(v_, top);
-            return "compile error: " + err_.message;
-        }
-        sq_pushroottable(v_);
-        if (SQ_FAILED(sq_call(v_, 1, SQFalse, SQFalse))) {
-            std::string msg = "?";
-            sq_getlasterror(v_);
-            const SQChar *s;
-            if (SQ_SUCCEEDED(sq_getstring(v_, -1, &s))) msg = s;
-            out_ += "error: " + msg;
-        }
-        sq_settop(v_, top);
-        return out_;
+        std::optional<std::string> out = run_script(v_, src);
+        return out ? *out : "compile error: " + err_.message;
     }
 
     // The main function's prototype (kept alive by the returned pointer).

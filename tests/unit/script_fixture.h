@@ -7,6 +7,7 @@
 #include <squirrel.h>
 
 #include "print_capture.h"
+#include "run_script.h"
 
 #include <string>
 
@@ -21,23 +22,7 @@ protected:
     }
     void TearDown() override { sq_close(v_); }
 
-    std::string run(const std::string &src) {
-        out_.clear();
-        SQInteger top = sq_gettop(v_);
-        if (SQ_FAILED(sq_compilebuffer(v_, src.c_str(), (SQInteger)src.size(), "test", SQFalse))) {
-            sq_settop(v_, top);
-            return "compile error";
-        }
-        sq_pushroottable(v_);
-        if (SQ_FAILED(sq_call(v_, 1, SQFalse, SQFalse))) {
-            sq_getlasterror(v_);
-            const SQChar *msg = "(not a string)";
-            sq_getstring(v_, -1, &msg);
-            out_ += std::string("error: ") + msg;
-        }
-        sq_settop(v_, top);
-        return out_;
-    }
+    std::string run(const std::string &src) { return run_script(v_, src).value_or("compile error"); }
 
     HSQUIRRELVM v_ = nullptr;
 };
