@@ -12,6 +12,8 @@ static inline void CheckSize(SQInteger n) {
     if (n < 0 || n > SQ_MAX_ARRAY_SIZE) sq_throw_oom();
 }
 
+SQArray *SQArray::Create(SQSharedState *ss, SQInteger nsize) { return Create(ss, nsize, SQObjectPtr()); }
+
 SQArray *SQArray::Create(SQSharedState *ss, SQInteger nsize, const SQObjectPtr &fill) {
     CheckSize(nsize);
     ss->Charge(nsize);
@@ -67,14 +69,6 @@ bool SQArray::Remove(SQInteger idx, SQObjectPtr &removed) {
     SQObjectPtr out(std::move(_values[(size_t)idx]));
     _values.erase(_values.begin() + idx);
     removed = std::move(out);
-    return true;
-}
-
-bool SQArray::Pop(SQObjectPtr &last) {
-    if (_values.empty()) return false;
-    SQObjectPtr out(std::move(_values.back()));
-    _values.pop_back();
-    last = std::move(out);
     return true;
 }
 

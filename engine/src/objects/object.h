@@ -328,7 +328,8 @@ struct SQArray final : SQCollectable {
     std::vector<SQObjectPtr> _values;
 
     // Raises out-of-memory (sq_throw_oom) for a negative or absurd size.
-    static SQArray *Create(SQSharedState *ss, SQInteger nsize, const SQObjectPtr &fill = SQObjectPtr());
+    static SQArray *Create(SQSharedState *ss, SQInteger nsize);
+    static SQArray *Create(SQSharedState *ss, SQInteger nsize, const SQObjectPtr &fill);
     ~SQArray() override;
     void Release() override;
     void Mark() override;
@@ -364,7 +365,13 @@ struct SQArray final : SQCollectable {
     bool Remove(SQInteger idx, SQObjectPtr &removed);
     bool Remove(SQInteger idx) { SQObjectPtr removed; return Remove(idx, removed); }
     // Takes the last element out into last; false when the array is empty.
-    bool Pop(SQObjectPtr &last);
+    bool Pop(SQObjectPtr &last) {
+        if (_values.empty()) return false;
+        SQObjectPtr out(std::move(_values.back()));
+        _values.pop_back();
+        last = std::move(out);  // last's old value goes after the array shrank
+        return true;
+    }
     // Raises out-of-memory for a negative or absurd size.
     void Resize(SQInteger size, const SQObjectPtr &fill = SQObjectPtr());
     void Reserve(SQInteger size);
