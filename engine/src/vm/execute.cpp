@@ -256,21 +256,22 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
 #define NEXT() continue
 #define THROWERR() goto exception
 #endif
-// The slow path of an opcode whose fast paths do not apply: with the frame's instruction
-// pointer saved, op (false on failure) runs the generic operation on copies of the registers it
-// reads (a metamethod may move the stack) and leaves its result in res. A failure goes to the
-// error handling; else the statements after op run (registers written through STKF) and the
-// next instruction follows, the registers reloaded.
-#define SLOW_PATH_THEN(op, ...)      \
-    do {                             \
-        SAVEIP();                    \
-        SQObjectPtr res;             \
-        if (!(op)) THROWERR();       \
-        __VA_ARGS__;                 \
-        DISPATCH_R();                \
-    } while (0)
+// The slow path of an opcode whose fast paths do not apply, the last statement of its block:
+// with the frame's instruction pointer saved, the registers it reads are copied (a metamethod
+// may move the stack; copies is a parenthesized list of declarators, such as (a(x), b(y))), op
+// (false on failure) runs the generic operation on them and leaves its result in res. A failure
+// goes to the error handling; else the statements after op run (registers written through
+// STKF) and the next instruction follows, the registers reloaded. No block of its own: the
+// copies live in the opcode's block, where gcc lays out the fast paths best.
+#define SQ_UNPAREN(...) __VA_ARGS__
+#define SLOW_PATH_THEN(copies, op, ...)   \
+    SAVEIP();                             \
+    SQObjectPtr SQ_UNPAREN copies, res;   \
+    if (!(op)) THROWERR();                \
+    __VA_ARGS__;                          \
+    DISPATCH_R()
 // the same, the result going to R[A]
-#define SLOW_PATH(op) SLOW_PATH_THEN(op, STKF(OPA) = std::move(res))
+#define SLOW_PATH(copies, op) SLOW_PATH_THEN(copies, op, STKF(OPA) = std::move(res))
 
 bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
                    SQBool raiseerror, ExecutionType et) {
@@ -442,7 +443,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                             }
                         }
                     }
-                    SLOW_PATH(Get(SQObjectPtr(STK(OP2)), SQObjectPtr(STK(OP1)), res, OP3, OP2));
+                    SLOW_PATH((self(STK(OP2)), key(STK(OP1))), Get(self, key, res, OP3, OP2));
                 }
                 OPCODE(GETK) {
                     const SQObjectPtr &self = STK(OP2);
@@ -459,7 +460,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                             NEXT();
                         }
                     }
-                    SLOW_PATH(Get(SQObjectPtr(self), SQObjectPtr(key), res, OP3, OP2));
+                    SLOW_PATH((s(self), k(key)), Get(s, k, res, OP3, OP2));
                 }
                 OPCODE(GETKTHIS) {
                     {
@@ -476,7 +477,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                             NEXT();
                         }
                     }
-                    SLOW_PATH_THEN(Get(SQObjectPtr(STK(OP2)), SQObjectPtr(ci->_literals[OP1]), res, OP3, OP2),
+                    SLOW_PATH_THEN((s(STK(OP2)), k(ci->_literals[OP1])), Get(s, k, res, OP3, OP2),
                                    STKF(OPA) = std::move(res); STKF(OPA + 1) = STKF(0));
                 }
                 OPCODE(SET) {
@@ -490,8 +491,8 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         }
                     }
                     if (sqtype(self) == OT_TABLE && _table(self)->Set(STK(OP2), STK(OP3))) NEXT();
-                    SLOW_PATH_THEN(Set(SQObjectPtr(self), SQObjectPtr(STK(OP2)), SQObjectPtr(STK(OP3)),
-                                       (OPA & SETF_ROOTFALLBACK) ? 0 : -1));
+                    SLOW_PATH_THEN((s(self), k(STK(OP2)), val(STK(OP3))),
+                                   Set(s, k, val, (OPA & SETF_ROOTFALLBACK) ? 0 : -1));
                 }
                 OPCODE(SETK) {
                     SQObjectPtr &self = STK(OP2);
@@ -505,8 +506,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     } else if (sqtype(self) == OT_INSTANCE && _instance(self)->Set(key, STK(OP3))) {
                         NEXT();
                     }
-                    SLOW_PATH_THEN(Set(SQObjectPtr(self), SQObjectPtr(key), SQObjectPtr(STK(OP3)),
-                                       (OPA & SETF_ROOTFALLBACK) ? 0 : -1));
+                    SLOW_PATH_THEN((s(self), k(key), val(STK(OP3))), Set(s, k, val, (OPA & SETF_ROOTFALLBACK) ? 0 : -1));
                 }
                 OPCODE(NEWSLOT) {
                     {
@@ -532,7 +532,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     DISPATCH_R();
                 }
                 OPCODE(DELETE) {
-                    SLOW_PATH_THEN(DeleteSlot(SQObjectPtr(STK(OP1)), SQObjectPtr(STK(OP2)), res),
+                    SLOW_PATH_THEN((self(STK(OP1)), key(STK(OP2))), DeleteSlot(self, key, res),
                                    if (OPA != NOREG) STKF(OPA) = std::move(res));
                 }
 // Integer and float fast paths where intok / fltok hold; anything else, metamethods and errors
@@ -549,7 +549,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         STK(OPA) = (SQFloat)(fltexpr);                                        \
                         NEXT();                                                               \
                     }                                                                         \
-                    SLOW_PATH(ArithOp(opch, res, SQObjectPtr(x), SQObjectPtr(y)));            \
+                    SLOW_PATH((a(x), b(y)), ArithOp(opch, res, a, b));                        \
                 }
 #define SQ_BOTH_NUMERIC ((sqtype(x) & SQOBJECT_NUMERIC) && (sqtype(y) & SQOBJECT_NUMERIC))
 // a float with a float or an integer
@@ -572,7 +572,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     STKF(OPA) = std::move(tmp);
                     DISPATCH();
                 }
-                OPCODE(NEG) { SLOW_PATH(NegOp(res, SQObjectPtr(STK(OP1)))); }
+                OPCODE(NEG) { SLOW_PATH((a(STK(OP1))), NegOp(res, a)); }
                 OPCODE(NOT) { STK(OPA) = sq_isfalse(STK(OP1)); NEXT(); }
                 OPCODE(BWNOT) {
                     SAVEIP();
@@ -606,7 +606,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         STK(OPA) = r;
                         NEXT();
                     }
-                    SLOW_PATH(CompareOp(OP3, SQObjectPtr(x), SQObjectPtr(y), res));
+                    SLOW_PATH((a(x), b(y)), CompareOp(OP3, a, b, res));
                 }
                 OPCODE(EXISTS) {
                     const SQObjectPtr &k = STK(OP1), &c = STK(OP2);
@@ -636,8 +636,8 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     STK(OPA) = r;
                     DISPATCH();
                 }
-                OPCODE(TYPEOF) { SLOW_PATH(TypeOf(SQObjectPtr(STK(OP1)), res)); }
-                OPCODE(CLONE) { SLOW_PATH(Clone(SQObjectPtr(STK(OP1)), res)); }
+                OPCODE(TYPEOF) { SLOW_PATH((a(STK(OP1))), TypeOf(a, res)); }
+                OPCODE(CLONE) { SLOW_PATH((a(STK(OP1))), Clone(a, res)); }
                 OPCODE(JMP) {
                     // every loop closes with a jump back: the place to notice a stop request
                     if (*interrupt) {
@@ -663,8 +663,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         if (!r) IP += OP1;
                         NEXT();
                     }
-                    SLOW_PATH_THEN(CompareOp(OP3, SQObjectPtr(x), SQObjectPtr(y), res),
-                                   if (sq_isfalse(res)) ci->_ip += OP1);
+                    SLOW_PATH_THEN((a(x), b(y)), CompareOp(OP3, a, b, res), if (sq_isfalse(res)) ci->_ip += OP1);
                 }
                 OPCODE(CALL) {
                     {
@@ -818,8 +817,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     goto do_return;
                 }
                 OPCODE(PREPCALL) {
-                    SQObjectPtr self(STK(OP2));
-                    SLOW_PATH_THEN(Get(self, SQObjectPtr(STK(OP1)), res, 0, OP2),
+                    SLOW_PATH_THEN((self(STK(OP2)), key(STK(OP1))), Get(self, key, res, 0, OP2),
                                    STKF(OP3) = std::move(self); STKF(OPA) = std::move(res));
                 }
                 OPCODE(PREPCALLK) {
@@ -1004,14 +1002,13 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         if (OPA != NOREG) STK(OPA) = (OP3 & INCF_POSTFIX) ? old : wadd(old, d);
                         NEXT();
                     }
-                    SQObjectPtr old(r);
-                    SLOW_PATH_THEN(IncDec(res, old, d), STKF(OP1) = res;
+                    SLOW_PATH_THEN((old(r)), IncDec(res, old, d), STKF(OP1) = res;
                                    if (OPA != NOREG) STKF(OPA) = (OP3 & INCF_POSTFIX) ? std::move(old) : std::move(res));
                 }
                 OPCODE(INCOUTER) {
                     SQOuter *o = _outer(_closure(ci->_closure)->Outers()[OP1]);
-                    SQObjectPtr keep(o), old(*o->_valptr);
-                    SLOW_PATH_THEN(IncDec(res, old, (OP3 & INCF_DEC) ? -1 : 1), *o->_valptr = res;
+                    SLOW_PATH_THEN((keep(o), old(*o->_valptr)), IncDec(res, old, (OP3 & INCF_DEC) ? -1 : 1),
+                                   *o->_valptr = res;
                                    if (OPA != NOREG) STKF(OPA) = (OP3 & INCF_POSTFIX) ? std::move(old) : std::move(res));
                 }
                 OPCODE(FOREACH) {
@@ -1151,8 +1148,8 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         STK(OPA) = (SQFloat)(fltexpr);                                        \
                         NEXT();                                                               \
                     }                                                                         \
-                    SLOW_PATH(OP3 & IMMF_LEFT ? ArithOp(opch, res, SQObjectPtr(k), SQObjectPtr(x))  \
-                                              : ArithOp(opch, res, SQObjectPtr(x), SQObjectPtr(k))); \
+                    SLOW_PATH((a(x), b(k)),                                                   \
+                              OP3 & IMMF_LEFT ? ArithOp(opch, res, b, a) : ArithOp(opch, res, a, b)); \
                 }
                 // + and * give the same value with the immediate on either side
                 SQ_ARITH_IMM(ADDI, '+', true, wadd(i, k), true, f + (SQFloat)k)
@@ -1182,7 +1179,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         STK(OPA) = r;
                         NEXT();
                     }
-                    SLOW_PATH(CompareOp(OP3, SQObjectPtr(x), SQObjectPtr(y), res));
+                    SLOW_PATH((a(x), b(y)), CompareOp(OP3, a, b, res));
                 }
 // Jump when R[A] == K[arg2] equals `want`.
 #define SQ_JUMP_EQUALITY(name, want)                                                         \
@@ -1204,8 +1201,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         if (!r) IP += OP1;
                         NEXT();
                     }
-                    SLOW_PATH_THEN(CompareOp(OP3, SQObjectPtr(x), SQObjectPtr(y), res),
-                                   if (sq_isfalse(res)) ci->_ip += OP1);
+                    SLOW_PATH_THEN((a(x), b(y)), CompareOp(OP3, a, b, res), if (sq_isfalse(res)) ci->_ip += OP1);
                 }
 #ifndef SQ_COMPUTED_GOTO
                 default:
