@@ -159,10 +159,26 @@ struct SQObjectPtr : public SQObject {
     SQ_OBJPTR_ASSIGN(struct SQFunctionProto)
 #undef SQ_OBJPTR_ASSIGN
     template <class T> SQObjectPtr &operator=(T *) = delete;
-    // Scalar assignment without a temporary.
-    SQObjectPtr &operator=(SQInteger i) { Null(); _type = OT_INTEGER; _unVal.nInteger = i; return *this; }
-    SQObjectPtr &operator=(SQFloat f) { Null(); _type = OT_FLOAT; _unVal.pUserPointer = nullptr; _unVal.fFloat = f; return *this; }
-    SQObjectPtr &operator=(bool b) { Null(); _type = OT_BOOL; _unVal.nInteger = b ? 1 : 0; return *this; }
+    // Scalar assignment without a temporary: the new value is written once, the old one
+    // released afterwards only when it holds a count.
+    SQObjectPtr &operator=(SQInteger i) {
+        SQObjectType tOld = _type; SQRefCounted *rOld = _unVal.pRefCounted;
+        _type = OT_INTEGER; _unVal.raw = 0; _unVal.nInteger = i;
+        if (ISREFCOUNTED(tOld)) sq_refdec(rOld);
+        return *this;
+    }
+    SQObjectPtr &operator=(SQFloat f) {
+        SQObjectType tOld = _type; SQRefCounted *rOld = _unVal.pRefCounted;
+        _type = OT_FLOAT; _unVal.raw = 0; _unVal.fFloat = f;
+        if (ISREFCOUNTED(tOld)) sq_refdec(rOld);
+        return *this;
+    }
+    SQObjectPtr &operator=(bool b) {
+        SQObjectType tOld = _type; SQRefCounted *rOld = _unVal.pRefCounted;
+        _type = OT_BOOL; _unVal.raw = 0; _unVal.nInteger = b ? 1 : 0;
+        if (ISREFCOUNTED(tOld)) sq_refdec(rOld);
+        return *this;
+    }
     void Null() {
         SQObjectType tOld = _type; SQObjectValue vOld = _unVal;
         _type = OT_NULL; _unVal.pUserPointer = nullptr;

@@ -44,11 +44,16 @@ inline bool flt_cmp(SQInteger op, SQFloat a, SQFloat b) {
 // x cmpop(op) y for two numbers (integers compared as integers, else both as floats): false
 // when either is not a number.
 SQ_FORCEINLINE bool num_cmp(SQInteger op, const SQObject &x, const SQObject &y, bool &r) {
-    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
+    const SQObjectType tx = sqtype(x), ty = sqtype(y);
+    if (tx == OT_INTEGER && ty == OT_INTEGER) {
         r = int_cmp(op, _integer(x), _integer(y));
         return true;
     }
-    if ((sqtype(x) & SQOBJECT_NUMERIC) && (sqtype(y) & SQOBJECT_NUMERIC)) {
+    if (tx == OT_FLOAT && ty == OT_FLOAT) {
+        r = flt_cmp(op, _float(x), _float(y));
+        return true;
+    }
+    if ((tx | ty) == (OT_INTEGER | OT_FLOAT)) {  // an integer and a float
         r = flt_cmp(op, tofloat(x), tofloat(y));
         return true;
     }
@@ -535,35 +540,37 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     SLOW_PATH_THEN((self(STK(OP1)), key(STK(OP2))), DeleteSlot(self, key, res),
                                    if (OPA != NOREG) STKF(OPA) = std::move(res));
                 }
-// Integer and float fast paths where intok / fltok hold; anything else, metamethods and errors
-// included, goes to ArithOp.
-#define SQ_ARITH(name, opch, intok, intexpr, fltok, fltexpr)                                 \
+// Integer and float fast paths (intok: integers allowed, fltexpr on the two floats fx, fy);
+// anything else, metamethods and errors included, goes to ArithOp. One test of the two type
+// tags for each case: two integers, two floats, and an integer with a float (their tags or'ed
+// give both number bits only then).
+#define SQ_ARITH(name, opch, intok, intexpr, fltexpr)                                        \
                 OPCODE(name) {                                                                \
                     const SQObjectPtr &x = STK(OP1), &y = STK(OP2);                           \
-                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER && (intok)) {      \
-                        const SQInteger i = _integer(x), j = _integer(y);                     \
-                        STK(OPA) = (SQInteger)(intexpr);                                      \
+                    const SQObjectType tx = sqtype(x), ty = sqtype(y);                        \
+                    if (tx == OT_INTEGER && ty == OT_INTEGER) {                               \
+                        if (intok) {                                                          \
+                            const SQInteger i = _integer(x), j = _integer(y);                 \
+                            STK(OPA) = (SQInteger)(intexpr);                                  \
+                            NEXT();                                                           \
+                        }                                                                     \
+                    } else if (tx == OT_FLOAT && ty == OT_FLOAT) {                            \
+                        const SQFloat fx = _float(x), fy = _float(y);                         \
+                        STK(OPA) = (SQFloat)(fltexpr);                                        \
                         NEXT();                                                               \
-                    }                                                                         \
-                    if (fltok) {                                                              \
+                    } else if ((tx | ty) == (OT_INTEGER | OT_FLOAT)) {                        \
+                        const SQFloat fx = tofloat(x), fy = tofloat(y);                       \
                         STK(OPA) = (SQFloat)(fltexpr);                                        \
                         NEXT();                                                               \
                     }                                                                         \
                     SLOW_PATH((a(x), b(y)), ArithOp(opch, res, a, b));                        \
                 }
-#define SQ_BOTH_NUMERIC ((sqtype(x) & SQOBJECT_NUMERIC) && (sqtype(y) & SQOBJECT_NUMERIC))
-// a float with a float or an integer
-#define SQ_FLOAT_PAIR (SQ_BOTH_NUMERIC && (sqtype(x) == OT_FLOAT || sqtype(y) == OT_FLOAT))
-                SQ_ARITH(ADD, '+', true, wadd(i, j), SQ_BOTH_NUMERIC, tofloat(x) + tofloat(y))
-                SQ_ARITH(SUB, '-', true, wsub(i, j), SQ_BOTH_NUMERIC, tofloat(x) - tofloat(y))
-                SQ_ARITH(MUL, '*', true, wmul(i, j), SQ_BOTH_NUMERIC, tofloat(x) * tofloat(y))
+                SQ_ARITH(ADD, '+', true, wadd(i, j), fx + fy)
+                SQ_ARITH(SUB, '-', true, wsub(i, j), fx - fy)
+                SQ_ARITH(MUL, '*', true, wmul(i, j), fx * fy)
                 // integers 0 and -1 (division error, overflow) take the generic path
-                SQ_ARITH(DIV, '/', _integer(y) != 0 && _integer(y) != -1, i / j, SQ_FLOAT_PAIR,
-                         tofloat(x) / tofloat(y))
-                SQ_ARITH(MOD, '%', _integer(y) != 0 && _integer(y) != -1, i % j, SQ_FLOAT_PAIR,
-                         std::fmod(tofloat(x), tofloat(y)))
-#undef SQ_FLOAT_PAIR
-#undef SQ_BOTH_NUMERIC
+                SQ_ARITH(DIV, '/', _integer(y) != 0 && _integer(y) != -1, i / j, fx / fy)
+                SQ_ARITH(MOD, '%', _integer(y) != 0 && _integer(y) != -1, i % j, std::fmod(fx, fy))
 #undef SQ_ARITH
                 OPCODE(BITW) {
                     SAVEIP();
