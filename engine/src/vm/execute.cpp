@@ -694,8 +694,9 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                             SQInteger n = OP3, base = _stackbase + OP2, framesize = f->_stacksize;
                             SQInteger newtop = base + framesize, css = _callsstacksize;
                             // (a stop request goes the long way: StartCall reports it)
-                            if (f->_plainargs == n && !cl->_env && !_debughookon && newtop <= _framelimit &&
-                                css < _callslimit && !*interrupt) {
+                            // (and a debug hook: _framelimit is below every frame then)
+                            if (f->_plainargs == n && !cl->_env && newtop <= _framelimit && css < _callslimit &&
+                                !*interrupt) {
                                 // the caller's registers above the arguments; those above its top
                                 // are null already (frames null what they leave behind)
                                 SQInteger dirty = _top - base;
@@ -703,7 +704,8 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                                 SQObjectPtr *stk = &STK(OP2);
                                 if (n < dirty) sqframes::null_range(stk + n, stk + dirty);
                                 SAVEIP();
-                                CallInfo *c = _callsstack.data() + css;
+                                SQ_INVARIANT(ci == _callsstack.data() + css - 1);
+                                CallInfo *c = ci + 1;
                                 c->_prevstkbase = (SQInt32)OP2;
                                 c->_prevtop = (SQInt32)(_top - _stackbase);
                                 c->_etraps = 0;
@@ -892,26 +894,29 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                 OPCODE(RETURN) {
                     {
                         // back to a script caller from a plain call: the frame is popped here
-                        CallInfo *c = ci;
-                        if (c->_flags == 0 && !c->_generator && c->_etraps == 0 && !_debughookon) {
-                            SQObjectPtr res;
-                            if (OPA != NOREG) res = STK(OPA);
+                        if (ci->_flags == 0 && !ci->_generator && ci->_etraps == 0 && !_debughookon) {
+                            // (first: nothing is kept across the call)
+                            if (_openouters) CloseOuters(_stackbase);
+                            CallInfo *c = ci;
                             SQInteger last_base = _stackbase, last_top = _top;
                             SQInteger base = last_base - c->_prevstkbase, top = base + c->_prevtop;
                             SQInt32 tgt = c->_target;
+                            // the result straight into the caller's register (which lies below
+                            // the caller's top: the slots nulled next do not hold it)
+                            SQObjectPtr *stk = _stack.data();
+                            if (tgt != -1) {
+                                if (OPA != NOREG) stk[base + tgt] = STK(OPA);
+                                else stk[base + tgt].Null();
+                            }
                             _callsstacksize--;
                             _stackbase = base;
                             _top = top;
                             ci = c - 1;
-                            if (_openouters) CloseOuters(last_base);
                             // release what the dead frame held, so that weak references see it go
-                            SQObjectPtr *stk = _stack.data();
                             sqframes::null_range(stk + (top > last_base ? top : last_base), stk + last_top);
                             c->_closure.Null();
-                            stk = _stack.data() + base;
-                            if (tgt != -1) stk[tgt] = std::move(res);
 #ifdef SQ_COMPUTED_GOTO
-                            R = stk;
+                            R = stk + base;
                             ip = ci->_ip;
 #endif
                             DISPATCH();

@@ -209,12 +209,14 @@ struct SQVM final : SQCollectable {
     SQSharedState *_sharedstate;
     std::vector<SQObjectPtr> _stack;
     // Highest top a frame can have with neither growth nor overflow, and the number of frames
-    // the call stack holds below its limit: UpdateLimits follows every resize.
+    // the call stack holds below its limit: UpdateLimits follows every resize and every change
+    // of the debug hook. With a hook set no frame fits (the calls that report to it go the
+    // long way).
     SQInteger _framelimit = 0;
     SQInteger _callslimit = 0;
     void UpdateLimits() {
         SQInteger s = (SQInteger)_stack.size(), c = (SQInteger)_callsstack.size();
-        _framelimit = (s < SQ_MAX_STACK_SLOTS ? s : SQ_MAX_STACK_SLOTS) - 16;
+        _framelimit = _debughookon ? -1 : (s < SQ_MAX_STACK_SLOTS ? s : SQ_MAX_STACK_SLOTS) - 16;
         _callslimit = c < SQ_MAX_CALL_FRAMES ? c : SQ_MAX_CALL_FRAMES;
     }
     SQInteger _top = 0;
@@ -247,7 +249,10 @@ struct SQVM final : SQCollectable {
     // follows every change of either.
     bool _hooked = false;
     bool HookedDispatch() const { return _hooked; }
-    void UpdateHooked() { _hooked = _debughookon || _budgeton; }
+    void UpdateHooked() {
+        _hooked = _debughookon || _budgeton;
+        UpdateLimits();
+    }
     // Reports a debug event ('c' call, 'r' return, 'l' line) of the running frame.
     void CallDebugHook(SQInteger type, SQInteger line);
 };
