@@ -37,6 +37,7 @@ TEST_F(VmInterrupt, EveryKindOfLoopAndCallStops) {
         {"stop(); foreach (i in [1, 2, 3]) print(i);", "1"},
         {"stop(); local i = 0; while (i < 10) { i++; if (i > 0) continue; }", ""},
         {"function f(n) { return f(n + 1); } stop(); f(0);", ""},         // tail calls
+        {"function t(n) { if (n == 3) stop(); return t(n + 1); } t(0);", ""},  // a tail call after it
         {"function g(n) { return 1 + g(n + 1); } stop(); g(0);", ""},     // plain calls
         {"function h() { yield 1; } stop(); foreach (x in h()) {}", ""},  // generator
         {"stop(); [3, 1, 2].sort(function(a, b) { return a <=> b; });", ""},  // from a native

@@ -796,7 +796,23 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         if (_openouters) CloseOuters(_stackbase);
                         SQInteger from = OP2;
                         for (SQInteger i = 0; i < n; i++) STK(i) = std::move(STK(from + i));
-                        if (!StartCall(_closure(callee), ci->_target, n, _stackbase, true)) THROWERR();
+                        SQClosure *cl = _closure(callee);
+                        SQFunctionProto *f = cl->_function;
+                        if (f->_plainargs == n && !cl->_env && _stackbase + f->_stacksize <= _framelimit && !*interrupt) {
+                            // what StartCall does for such a call: the frame's registers above
+                            // the arguments cleared, the frame taken over by the callee
+                            SQInteger framesize = f->_stacksize;
+                            sqframes::null_range(&STKF(n), &STKF(framesize));
+                            CallInfo *c = ci;
+                            c->_ncalls++;
+                            _top = _stackbase + framesize;
+                            c->_closure = cl;
+                            c->_literals = f->_literals.data();
+                            c->_ip = f->_instructions.data();
+                            c->_lastline = -1;
+                            DISPATCH_R();
+                        }
+                        if (!StartCall(cl, ci->_target, n, _stackbase, true)) THROWERR();
                         DISPATCH_R();
                     }
                     SQInteger base = _stackbase + OP2;
