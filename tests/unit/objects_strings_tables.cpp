@@ -127,7 +127,7 @@ TEST_F(StringsTables, RegularKeyPatternsSpreadOverTheNodes) {
         long probes = 0;
         for (const SQObjectPtr &k : keys) {
             SQTable::Node *n = &tb->_nodes[sq_hashkey(k) & (SQHash)(tb->_numofnodes - 1)];
-            for (probes++; !(sqtype(n->key) == sqtype(k) && _userpointer(n->key) == _userpointer(k)); n = n->next) probes++;
+            for (probes++; !(sqtype(n->key) == sqtype(k) && _userpointer(n->key) == _userpointer(k)); n = tb->NextOf(n)) probes++;
         }
         EXPECT_LT((double)probes / (double)keys.size(), 2.5) << p.name;
     }

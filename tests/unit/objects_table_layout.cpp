@@ -79,7 +79,7 @@ struct ModelTable {
         const SQTable::Node &n = t->_nodes[i];
         const ModelTable::Slot &ms = m.s[i];
         bool has = sqtype(n.key) != OT_NULL;
-        int next = n.next ? (int)(n.next - t->_nodes) : -1;
+        int next = t->NextOf(&n) ? (int)(t->NextOf(&n) - t->_nodes) : -1;
         if (has != ms.has || (has && _integer(n.key) != ms.key) || next != ms.next)
             return ::testing::AssertionFailure() << "slot " << i;
     }
@@ -158,7 +158,7 @@ TEST_F(TableLayout, IndexKeepsEveryKindOfKey) {
     for (SQInteger i = 0; i < _table(c)->_numofnodes; i++) {
         const SQTable::Node &a = _table(c)->_nodes[i], &b = _table(fresh)->_nodes[i];
         ASSERT_TRUE(sqtype(a.key) == sqtype(b.key) && _userpointer(a.key) == _userpointer(b.key)) << i;
-        ASSERT_EQ(a.next ? a.next - _table(c)->_nodes : -1, b.next ? b.next - _table(fresh)->_nodes : -1) << i;
+        ASSERT_EQ((int)a.key._link - 1, (int)b.key._link - 1) << i;
     }
     // String keys through the interpreter's fast path, which goes to the index.
     for (size_t i = 0; i < keys.size(); i++)

@@ -268,10 +268,21 @@ struct SQDelegable : SQCollectable {
 struct SQTableIndex;
 
 struct SQTable final : SQDelegable {
-    struct Node {
-        SQObjectPtr key;
+    // A slot: the key as an SQObject holds it, with the link to the next slot of its chain (slot
+    // number plus one, 0 for none) in the padding between type and value, then the value. On
+    // 64-bit targets a slot is 32 bytes on a 32-byte boundary: a lookup reads one cache line.
+    struct alignas(sizeof(void *) == 8 ? 32 : alignof(SQObjectPtr)) Node {
+        struct Key {
+            SQObjectType _type = OT_NULL;
+            uint32_t _link = 0;
+            SQObjectValue _unVal = {};
+            operator SQObject() const { SQObject o; o._type = _type; o._unVal = _unVal; return o; }
+        } key;
         SQObjectPtr val;
-        Node *next;
+        Node() = default;
+        Node(const Node &) = delete;
+        Node &operator=(const Node &) = delete;
+        ~Node() { sq_objrelease(key._type, key._unVal); }
     };
     // Walks longer than this (inserting, or finding a key of another type) make the table build
     // its side index.
@@ -298,12 +309,15 @@ struct SQTable final : SQDelegable {
     SQObjectPtr *FindStr(const SQString *key) {
         if (_index) return FindStrLong(key);
         Node *n = &_nodes[key->Hash() & (SQHash)(_numofnodes - 1)];
-        do {
+        for (;;) {
             if (n->key._unVal.pString == key && n->key._type == OT_STRING) return &n->val;
-            n = n->next;
-        } while (n);
-        return nullptr;
+            uint32_t l = n->key._link;
+            if (!l) return nullptr;
+            n = &_nodes[l - 1];
+        }
     }
+    // The next slot of n's chain, or nullptr.
+    Node *NextOf(const Node *n) const { return n->key._link ? &_nodes[n->key._link - 1] : nullptr; }
     // Fast lookup for interned string keys.
     bool GetStr(const SQString *key, SQObjectPtr &val) {
         if (SQObjectPtr *v = FindStr(key)) { val = sq_realval(*v); return true; }

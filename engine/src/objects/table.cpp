@@ -61,7 +61,34 @@ inline bool KeyEq(const SQObject &a, const SQObject &b) {
     }
 }
 
-inline bool IsFree(const SQTable::Node &n) { return sqtype(n.key) == OT_NULL && !n.next; }
+inline bool IsFree(const SQTable::Node &n) { return sqtype(n.key) == OT_NULL && !n.key._link; }
+
+// A slot's key is written without touching its link.
+inline void SetKey(SQTable::Node *n, const SQObject &k) {
+    SQObjectType told = n->key._type;
+    SQObjectValue vold = n->key._unVal;
+    n->key._type = k._type;
+    n->key._unVal = k._unVal;
+    sq_objaddref(k._type, k._unVal);
+    sq_objrelease(told, vold);
+}
+// Moves the key of `from` into `to`, whose key is null.
+inline void MoveKey(SQTable::Node *to, SQTable::Node *from) {
+    SQ_INVARIANT(sqtype(to->key) == OT_NULL);
+    to->key._type = from->key._type;
+    to->key._unVal = from->key._unVal;
+    from->key._type = OT_NULL;
+    from->key._unVal.pUserPointer = nullptr;
+}
+// Takes the key out of a slot (the slot's key becomes null).
+inline SQObjectPtr TakeKey(SQTable::Node *n) {
+    SQObjectPtr k;
+    k._type = n->key._type;
+    k._unVal = n->key._unVal;
+    n->key._type = OT_NULL;
+    n->key._unVal.pUserPointer = nullptr;
+    return k;
+}
 
 inline uint64_t Mix64(uint64_t h) {
     h ^= h >> 33; h *= 0xff51afd7ed558ccdULL;
@@ -111,6 +138,7 @@ struct SQTableIndex {
 namespace {
 
 using Node = SQTable::Node;
+static_assert(sizeof(void *) != 8 || sizeof(Node) == 32, "a slot fills half a cache line");
 
 inline uint32_t Slot(const SQTable *t, const Node *n) { return (uint32_t)(n - t->_nodes); }
 inline bool Mapped(const SQTable *t) { return t->_index && t->_index->mapped; }
@@ -141,10 +169,10 @@ inline Probe ProbeOf(const SQTableIndex *ix, const SQObject &k) {
 // Points a's link at b, keeping the predecessors current.
 inline void Link(SQTable *t, Node *a, Node *b) {
     if (SQTableIndex *ix = t->_index) {
-        if (a->next) ix->prev[Slot(t, a->next)] = 0;
+        if (a->key._link) ix->prev[a->key._link - 1] = 0;
         if (b) ix->prev[Slot(t, b)] = Slot(t, a) + 1;
     }
-    a->next = b;
+    a->key._link = b ? Slot(t, b) + 1 : 0;
 }
 
 void IndexAdd(SQTable *t, const Node *n) {
@@ -228,7 +256,7 @@ bool BuildIndex(SQTable *t) {
     }
     t->_index = ix;
     for (SQInteger i = 0; i < t->_numofnodes; i++)
-        if (Node *nx = t->_nodes[i].next) ix->prev[Slot(t, nx)] = (uint32_t)i + 1;
+        if (uint32_t l = t->_nodes[i].key._link) ix->prev[l - 1] = (uint32_t)i + 1;
     if (!t->_rehashing) FillMap(t);
     return t->_index != nullptr;
 }
@@ -243,7 +271,7 @@ Node *FindNode(SQTable *t, const SQObject &key) {
     Node *n = &t->_nodes[HashKey(key) & (SQHash)(t->_numofnodes - 1)];
     for (int steps = SQTable::kLongChain;;) {
         if (KeyEq(n->key, key)) return n;
-        n = n->next;
+        n = t->NextOf(n);
         if (!n) return nullptr;
         if (--steps == 0 && !t->_index && BuildIndex(t) && Mapped(t)) return IndexFind(t, key);
     }
@@ -253,8 +281,8 @@ Node *FindNode(SQTable *t, const SQObject &key) {
 Node *Predecessor(SQTable *t, Node *from, Node *target) {
     if (t->_index) return &t->_nodes[t->_index->prev[Slot(t, target)] - 1];
     int steps = SQTable::kLongChain;
-    while (from->next != target) {
-        from = from->next;
+    while (t->NextOf(from) != target) {
+        from = t->NextOf(from);
         if (--steps == 0 && BuildIndex(t)) return &t->_nodes[t->_index->prev[Slot(t, target)] - 1];
     }
     return from;
@@ -275,7 +303,7 @@ void Insert(SQTable *t, const SQObject &key, const SQObject &val) {
         }
         Node *f = t->_firstfree;
         Node *othern = &t->_nodes[HashKey(mp->key) & mask];
-        Node *mnext = mp->next;
+        Node *mnext = t->NextOf(mp);
         if (mp > f && othern != mp) {
             // The occupant is a guest from another chain: it moves to f, the new key takes mp.
             Node *pred = Predecessor(t, othern, mp);  // may build the index
@@ -283,7 +311,7 @@ void Insert(SQTable *t, const SQObject &key, const SQObject &val) {
             Link(t, mp, nullptr);
             Link(t, pred, f);
             Link(t, f, mnext);
-            f->key = std::move(mp->key);
+            MoveKey(f, mp);
             f->val = std::move(mp->val);
             if (Mapped(t)) {
                 uint32_t &c = t->_index->map[cell];
@@ -295,7 +323,7 @@ void Insert(SQTable *t, const SQObject &key, const SQObject &val) {
             mp = f;
         }
     }
-    mp->key = key;
+    SetKey(mp, key);
     mp->val = val;
     if (Mapped(t)) IndexAdd(t, mp);
     for (;;) {
@@ -311,11 +339,7 @@ void Insert(SQTable *t, const SQObject &key, const SQObject &val) {
     }
 }
 
-Node *AllocNodes(SQInteger n) {
-    Node *nodes = new Node[(size_t)n];
-    for (SQInteger i = 0; i < n; i++) nodes[i].next = nullptr;
-    return nodes;
-}
+Node *AllocNodes(SQInteger n) { return new Node[(size_t)n]; }
 
 // Resizes after a delete (force false) or when the slots ran out (force true): doubles when three
 // quarters are in use, halves when a quarter or less is, else rebuilds in place only if forced.
@@ -451,14 +475,14 @@ bool SQTable::Remove(const SQObjectPtr &key) {
     if (!n) return false;
     if (Mapped(this)) IndexRemove(this, n);
     // Freed after the table is consistent again: a release hook may look at it.
-    SQObjectPtr oldkey(std::move(n->key)), oldval(std::move(n->val));
+    SQObjectPtr oldkey(TakeKey(n)), oldval(std::move(n->val));
     _usednodes--;
     try { Rehash(this, false); } catch (const std::bad_alloc &) {}  // the old size still works
     return true;
 }
 
 bool SQTable::NullKeyMeetsFreeSlot() const {
-    for (const Node *n = _numofnodes ? &_nodes[0] : nullptr; n; n = n->next)
+    for (const Node *n = _numofnodes ? &_nodes[0] : nullptr; n; n = NextOf(n))
         if (sqtype(n->key) == OT_NULL) return true;
     return false;
 }
@@ -466,9 +490,9 @@ bool SQTable::NullKeyMeetsFreeSlot() const {
 void SQTable::Clear() {
     DropIndex(this);
     for (SQInteger i = 0; i < _numofnodes; i++) {
-        _nodes[i].key.Null();
+        SQObjectPtr k(TakeKey(&_nodes[i]));
+        _nodes[i].key._link = 0;
         _nodes[i].val.Null();
-        _nodes[i].next = nullptr;
     }
     _firstfree = _nodes + _numofnodes - 1;
     _usednodes = 0;
@@ -481,7 +505,7 @@ bool SQTable::IndexIsConsistent() {
     for (uint32_t c : _index->map) cells += c != 0;
     for (SQInteger i = 0; i < _numofnodes; i++) {
         Node *n = &_nodes[i];
-        if (n->next && _index->prev[Slot(this, n->next)] != (uint32_t)i + 1) return false;
+        if (n->key._link && _index->prev[n->key._link - 1] != (uint32_t)i + 1) return false;
         if (sqtype(n->key) != OT_NULL) {
             keys++;
             if (IndexFind(this, n->key) != n) return false;
@@ -489,7 +513,7 @@ bool SQTable::IndexIsConsistent() {
     }
     for (SQInteger i = 0; i < _numofnodes; i++) {
         uint32_t p = _index->prev[(size_t)i];
-        if (p && _nodes[p - 1].next != &_nodes[i]) return false;
+        if (p && NextOf(&_nodes[p - 1]) != &_nodes[i]) return false;
     }
     return keys == cells && keys == _usednodes;
 }
