@@ -225,18 +225,21 @@ void sq_delete_collectable(SQCollectable *o);
 SQHash sq_hashstring(const SQChar *s, size_t len);
 
 struct SQString final : SQRefCounted {
-    SQSharedState *_sharedstate;
-    SQString *_next;        // chain in the intern table
-    SQInteger _len;
+    // The hash sits right after the reference count, which a lookup has just changed: both are
+    // in one cache line.
     mutable SQHash _hash;   // see Hash()
+    SQInteger _len;
+    SQString *_next;        // chain in the intern table
+    SQSharedState *_sharedstate;
     uint32_t _ihash;        // the intern table's hash
-    mutable bool _hashed;
     SQChar _val[1];         // _len bytes followed by a NUL
     // The hash tables place this string by (sq_hashstring), computed on first use: most strings
-    // a script builds never become keys.
+    // a script builds never become keys. 0 until then (a string whose hash is 0 computes it
+    // every time).
     SQHash Hash() const {
-        if (!_hashed) { _hash = sq_hashstring(_val, (size_t)_len); _hashed = true; }
-        return _hash;
+        SQHash h = _hash;
+        if (!h) h = _hash = sq_hashstring(_val, (size_t)_len);
+        return h;
     }
     static SQString *Create(SQSharedState *ss, const SQChar *s, SQInteger len = -1);
     void Release() override;

@@ -159,7 +159,6 @@ SQString *SQStringTable::Link(SQSharedState *ss, SQString *str, SQInteger len, u
     str->_len = len;
     str->_hash = 0;
     str->_ihash = ih;
-    str->_hashed = false;
     str->_next = _strings[slot];
     _strings[slot] = str;
     if (++_slotused > _numofslots) {
