@@ -131,9 +131,20 @@ SQString *SQStringTable::Add(SQSharedState *ss, const SQChar *s, SQInteger len) 
     return Link(ss, str, len, ih);
 }
 
+namespace {
+constexpr SQInteger kShortConcat = 128;
+}
+
 SQString *SQStringTable::Concat(SQSharedState *ss, const SQChar *a, SQInteger la, const SQChar *b, SQInteger lb) {
     SQInteger len = la + lb;
     if (len > SQ_MAX_STRING_LEN) sq_throw_oom();
+    if (len <= kShortConcat) {
+        // put together on the stack: a string that exists already costs no allocation
+        SQChar buf[kShortConcat];
+        if (la) std::memcpy(buf, a, (size_t)la);
+        if (lb) std::memcpy(buf + la, b, (size_t)lb);
+        return Add(ss, buf, len);
+    }
     ss->Charge(len >> 4);
     // the text is put together in the new string's own block, then looked up
     void *mem = std::malloc(sizeof(SQString) + (size_t)len);

@@ -290,15 +290,16 @@ Node *Predecessor(SQTable *t, Node *from, Node *target) {
 
 void Rehash(SQTable *t, bool force);
 
-// Places a key known to be absent. Both objects are copied in; the caller's stay untouched.
-void Insert(SQTable *t, const SQObject &key, const SQObject &val) {
+// Places a key known to be absent. Both objects are copied in and the caller's stay untouched;
+// or, `owned`, their references pass to the table and the caller forgets them without a release.
+void Insert(SQTable *t, const SQObject &key, const SQObject &val, bool owned = false) {
     SQHash mask = (SQHash)(t->_numofnodes - 1);
     Node *mp = &t->_nodes[HashKey(key) & mask];
     if (sqtype(mp->key) != OT_NULL) {
         // Only an earlier failed rebuild leaves the cursor on a taken slot.
         if (!IsFree(*t->_firstfree)) {
             Rehash(t, true);
-            Insert(t, key, val);
+            Insert(t, key, val, owned);
             return;
         }
         Node *f = t->_firstfree;
@@ -323,8 +324,16 @@ void Insert(SQTable *t, const SQObject &key, const SQObject &val) {
             mp = f;
         }
     }
-    SetKey(mp, key);
-    mp->val = val;
+    if (owned) {
+        // the slot is empty: its key and value are null
+        mp->key._type = key._type;
+        mp->key._unVal = key._unVal;
+        mp->val._type = val._type;
+        mp->val._unVal = val._unVal;
+    } else {
+        SetKey(mp, key);
+        mp->val = val;
+    }
     if (Mapped(t)) IndexAdd(t, mp);
     for (;;) {
         if (IsFree(*t->_firstfree)) { t->_usednodes++; return; }
@@ -343,7 +352,7 @@ Node *AllocNodes(SQInteger n) { return new Node[(size_t)n]; }
 
 // Resizes after a delete (force false) or when the slots ran out (force true): doubles when three
 // quarters are in use, halves when a quarter or less is, else rebuilds in place only if forced.
-// Keys go into the fresh array in the old array's slot order.
+// Keys go into the fresh array in the old array's slot order; their references move along.
 void Rehash(SQTable *t, bool force) {
     SQInteger oldsize = t->_numofnodes, used = t->_usednodes, newsize;
     if (used >= oldsize - oldsize / 4) newsize = oldsize * 2;
@@ -363,8 +372,13 @@ void Rehash(SQTable *t, bool force) {
     // The refill keeps only the predecessors; the map is filled in one pass at the end.
     t->_rehashing = true;
     if (indexed) BuildIndex(t);
-    for (SQInteger i = 0; i < oldsize; i++)
-        if (sqtype(old[i].key) != OT_NULL) Insert(t, old[i].key, old[i].val);
+    for (SQInteger i = 0; i < oldsize; i++) {
+        Node &o = old[i];
+        if (sqtype(o.key) == OT_NULL) continue;
+        Insert(t, o.key, o.val, true);
+        o.key._type = OT_NULL;
+        o.val._type = OT_NULL;
+    }
     t->_rehashing = nested;
     if (t->_index && !nested) FillMap(t);
     delete[] old;

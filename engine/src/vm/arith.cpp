@@ -24,15 +24,30 @@ SQMetaMethod arith_mm(SQInteger op) {
     }
 }
 
-// Decimal text of an integer, as "%" PRId64 prints it; returns the length.
+// Decimal text of an integer, as "%" PRId64 prints it; returns the length. Two digits a step.
 size_t format_integer(char *buf, SQInteger v) {
+    static const char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char tmp[24];
-    size_t n = 0;
-    uint64_t u = v < 0 ? (uint64_t)0 - (uint64_t)v : (uint64_t)v;
-    do { tmp[n++] = (char)('0' + u % 10); u /= 10; } while (u);
-    size_t len = 0;
-    if (v < 0) buf[len++] = '-';
-    while (n) buf[len++] = tmp[--n];
+    char *p = tmp + sizeof tmp;
+    SQUnsignedInteger u = v < 0 ? (SQUnsignedInteger)0 - (SQUnsignedInteger)v : (SQUnsignedInteger)v;
+    while (u >= 100) {
+        const char *d = kPairs + 2 * (u % 100);
+        u /= 100;
+        *--p = d[1];
+        *--p = d[0];
+    }
+    if (u >= 10) {
+        *--p = kPairs[2 * u + 1];
+        *--p = kPairs[2 * u];
+    } else {
+        *--p = (char)('0' + u);
+    }
+    if (v < 0) *--p = '-';
+    size_t len = (size_t)(tmp + sizeof tmp - p);
+    std::memcpy(buf, p, len);
     buf[len] = '\0';
     return len;
 }
