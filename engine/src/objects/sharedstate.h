@@ -2,9 +2,11 @@
 // delegates of the built-in types, and the well-known strings.
 #pragma once
 
+#include "objects/blockpool.h"
 #include "objects/object.h"
 
 struct SQStringTable {
+    SQBlockPool _pool;  // the blocks of short strings
     SQString **_strings = nullptr;
     SQUnsignedInteger _numofslots = 0;
     SQUnsignedInteger _slotused = 0;
@@ -17,6 +19,9 @@ struct SQStringTable {
     SQString *Link(SQSharedState *ss, SQString *str, SQInteger len, uint32_t ih);
     void Remove(SQString *s);
     void Resize(SQUnsignedInteger size);
+    // A string's block, and giving it back (the string is destroyed).
+    void *AllocString(SQInteger len);
+    void FreeString(SQString *s);
 };
 
 struct SQSharedState {

@@ -61,10 +61,32 @@ SQString *SQString::Create(SQSharedState *ss, const SQChar *s, SQInteger len) {
     return ss->_stringtable.Add(ss, s, len);
 }
 
+namespace {
+inline size_t BlockSize(SQInteger len) { return sizeof(SQString) + (size_t)len; }
+}  // namespace
+
+void *SQStringTable::AllocString(SQInteger len) {
+    void *mem = _pool.Alloc(BlockSize(len));
+    if (!mem) sq_throw_oom();
+    return mem;
+}
+
+void SQStringTable::FreeString(SQString *s) {
+    size_t size = BlockSize(s->_len);
+    s->~SQString();
+    _pool.Free(s, size);
+}
+
 void SQString::Release() {
-    if (_sharedstate) _sharedstate->_stringtable.Remove(this);
+    if (_sharedstate) {
+        _sharedstate->_stringtable.Remove(this);
+        _sharedstate->_stringtable.FreeString(this);
+        return;
+    }
+    // outlived its state: a pooled block stays with the chunks the state left behind
+    size_t size = BlockSize(_len);
     this->~SQString();
-    std::free(this);
+    if (!SQBlockPool::Pooled(size)) std::free(this);
 }
 
 SQInteger SQString::Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjectPtr &outval) {
@@ -87,8 +109,12 @@ SQStringTable::~SQStringTable() {
         SQString *s = _strings[i];
         while (s) {
             SQString *nx = s->_next;
-            s->_sharedstate = nullptr;
-            if (s->_uiRef == 0) { s->~SQString(); std::free(s); }
+            if (s->_uiRef == 0) {
+                FreeString(s);
+            } else {
+                s->_sharedstate = nullptr;
+                if (SQBlockPool::Pooled(BlockSize(s->_len))) _pool.KeepChunks();
+            }
             s = nx;
         }
     }
@@ -123,9 +149,7 @@ SQString *SQStringTable::Add(SQSharedState *ss, const SQChar *s, SQInteger len) 
     SQUnsignedInteger slot = ih & (_numofslots - 1);
     for (SQString *p = _strings[slot]; p; p = p->_next)
         if (p->_ihash == ih && p->_len == len && std::memcmp(p->_val, s, (size_t)len) == 0) return p;
-    void *mem = std::malloc(sizeof(SQString) + (size_t)len);
-    if (!mem) sq_throw_oom();
-    SQString *str = new (mem) SQString();
+    SQString *str = new (AllocString(len)) SQString();
     if (len) std::memcpy(str->_val, s, (size_t)len);
     str->_val[len] = '\0';
     return Link(ss, str, len, ih);
@@ -147,17 +171,15 @@ SQString *SQStringTable::Concat(SQSharedState *ss, const SQChar *a, SQInteger la
     }
     ss->Charge(len >> 4);
     // the text is put together in the new string's own block, then looked up
-    void *mem = std::malloc(sizeof(SQString) + (size_t)len);
-    if (!mem) sq_throw_oom();
-    SQString *str = new (mem) SQString();
+    SQString *str = new (AllocString(len)) SQString();
+    str->_len = len;  // FreeString needs it
     if (la) std::memcpy(str->_val, a, (size_t)la);
     if (lb) std::memcpy(str->_val + la, b, (size_t)lb);
     str->_val[len] = '\0';
     uint32_t ih = InternHash(str->_val, (size_t)len);
     for (SQString *p = _strings[ih & (_numofslots - 1)]; p; p = p->_next) {
         if (p->_ihash == ih && p->_len == len && std::memcmp(p->_val, str->_val, (size_t)len) == 0) {
-            str->~SQString();
-            std::free(mem);
+            FreeString(str);
             return p;
         }
     }
