@@ -1,5 +1,6 @@
 // Strings: creation, interning in the shared string table, hashing and iteration.
 #include "objects/sharedstate.h"
+#include "objects/prefetch.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -105,7 +106,9 @@ SQStringTable::SQStringTable() { Resize(512); _slotused = 0; }
 
 SQStringTable::~SQStringTable() {
     // Unreferenced strings go; those still referenced from outside outlive the state, detached.
+    constexpr SQUnsignedInteger kAhead = 8;  // slots whose first string is asked for early
     for (SQUnsignedInteger i = 0; i < _numofslots; i++) {
+        if (i + kAhead < _numofslots && _strings[i + kAhead]) sq_prefetch(_strings[i + kAhead]);
         SQString *s = _strings[i];
         while (s) {
             SQString *nx = s->_next;
@@ -126,7 +129,9 @@ SQStringTable::~SQStringTable() {
 void SQStringTable::Resize(SQUnsignedInteger size) {
     SQString **ns = static_cast<SQString **>(std::calloc(size, sizeof(SQString *)));
     if (!ns) sq_throw_oom();
+    constexpr SQUnsignedInteger kAhead = 8;  // slots whose first string is asked for early
     for (SQUnsignedInteger i = 0; i < _numofslots; i++) {
+        if (i + kAhead < _numofslots && _strings[i + kAhead]) sq_prefetch(_strings[i + kAhead]);
         SQString *s = _strings[i];
         while (s) {
             SQString *nx = s->_next;

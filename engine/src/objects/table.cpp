@@ -14,6 +14,7 @@
 // a map from key to slot, and each slot's predecessor in its chain. The index only speeds up
 // finding; the placement is the same with it or without it.
 #include "objects/sharedstate.h"
+#include "objects/prefetch.h"
 
 #include <cmath>
 #include <cstdint>
@@ -372,7 +373,10 @@ void Rehash(SQTable *t, bool force) {
     // The refill keeps only the predecessors; the map is filled in one pass at the end.
     t->_rehashing = true;
     if (indexed) BuildIndex(t);
+    constexpr SQInteger kAhead = 8;  // string keys whose hash is asked for early
     for (SQInteger i = 0; i < oldsize; i++) {
+        if (i + kAhead < oldsize && sqtype(old[i + kAhead].key) == OT_STRING)
+            sq_prefetch(&_string(old[i + kAhead].key)->_hash);
         Node &o = old[i];
         if (sqtype(o.key) == OT_NULL) continue;
         Insert(t, o.key, o.val, true);

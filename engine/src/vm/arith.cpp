@@ -24,31 +24,57 @@ SQMetaMethod arith_mm(SQInteger op) {
     }
 }
 
-// Decimal text of an integer, as "%" PRId64 prints it; returns the length. Two digits a step.
+// Number of decimal digits of u: from its bit length (log10(2) is about 1233 / 4096), corrected
+// by one comparison.
+size_t decimal_digits(SQUnsignedInteger u) {
+    if (u < 10) return 1;
+    static const uint64_t kPow10[20] = {
+        1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+        1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+        100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+        1000000000000000000ULL, 10000000000000000000ULL};
+#if defined(__GNUC__) || defined(__clang__)
+    unsigned bits = 64 - (unsigned)__builtin_clzll((unsigned long long)u | 1);
+#else
+    unsigned bits = 1;
+    while (bits < 64 && ((uint64_t)u >> bits)) bits++;
+#endif
+    unsigned t = bits * 1233 >> 12;
+    return t + ((uint64_t)u >= kPow10[t]);
+}
+
+// Decimal text of an integer, as "%" PRId64 prints it; returns the length. The digits are
+// counted first and then written in place from the last, two a step.
 size_t format_integer(char *buf, SQInteger v) {
     static const char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    char tmp[24];
-    char *p = tmp + sizeof tmp;
     SQUnsignedInteger u = v < 0 ? (SQUnsignedInteger)0 - (SQUnsignedInteger)v : (SQUnsignedInteger)v;
-    while (u >= 100) {
-        const char *d = kPairs + 2 * (u % 100);
+    size_t digits = decimal_digits(u);
+    size_t len = digits + (v < 0);
+    char *d = buf + len;
+    *d = '\0';
+    while (u > 0xFFFFFFFFu) {
+        const char *pair = kPairs + 2 * (u % 100);
         u /= 100;
-        *--p = d[1];
-        *--p = d[0];
+        *--d = pair[1];
+        *--d = pair[0];
     }
-    if (u >= 10) {
-        *--p = kPairs[2 * u + 1];
-        *--p = kPairs[2 * u];
+    uint32_t w = (uint32_t)u;  // the rest in 32-bit arithmetic, which is cheaper
+    while (w >= 100) {
+        const char *pair = kPairs + 2 * (w % 100);
+        w /= 100;
+        *--d = pair[1];
+        *--d = pair[0];
+    }
+    if (w >= 10) {
+        *--d = kPairs[2 * w + 1];
+        *--d = kPairs[2 * w];
     } else {
-        *--p = (char)('0' + u);
+        *--d = (char)('0' + w);
     }
-    if (v < 0) *--p = '-';
-    size_t len = (size_t)(tmp + sizeof tmp - p);
-    std::memcpy(buf, p, len);
-    buf[len] = '\0';
+    if (v < 0) buf[0] = '-';
     return len;
 }
 
