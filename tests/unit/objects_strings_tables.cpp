@@ -2,6 +2,7 @@
 // iteration and weak-reference reads.
 #include "objects_fixture.h"
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -34,6 +35,36 @@ TEST_F(StringsTables, ReleasedStringLeavesTheInternTable) {
     }
     EXPECT_EQ(ss->_stringtable._slotused, before);
     EXPECT_THROW(ss->Str("x", SQ_MAX_STRING_LEN + 1), std::bad_alloc);
+}
+
+// Strings built in a row share their cells' neighbourhood: releasing them in a scattered order
+// moves later strings of each run back; every one left must still be found, and new ones too.
+TEST_F(StringsTables, InternTableFindsEveryStringAfterScatteredReleases) {
+    std::vector<SQObjectPtr> keep;
+    for (int i = 0; i < 30000; i++) keep.push_back(S("k", i));
+    std::mt19937 rng(7);
+    std::vector<size_t> order(keep.size());
+    for (size_t i = 0; i < order.size(); i++) order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    SQUnsignedInteger before = ss->_stringtable._slotused;
+    for (size_t n = 0; n < order.size(); n++) {
+        if (order[n] % 3 == 0) continue;
+        keep[order[n]].Null();
+        if (n % 5000 == 0) {
+            ASSERT_TRUE(ss->_stringtable.IsConsistent()) << n;
+        }
+    }
+    ASSERT_TRUE(ss->_stringtable.IsConsistent());
+    EXPECT_EQ(ss->_stringtable._slotused, before - 20000);
+    for (int i = 0; i < 30000; i++) {
+        SQObjectPtr again = S("k", i);
+        if (i % 3 == 0) {
+            EXPECT_EQ(_string(again), _string(keep[(size_t)i])) << i;
+        } else {
+            EXPECT_EQ(_string(again)->_uiRef, 1u) << i;  // a new string: only `again` holds it
+        }
+    }
+    EXPECT_TRUE(ss->_stringtable.IsConsistent());
 }
 
 TEST_F(StringsTables, KeysOfDifferentKindsAreDistinct) {

@@ -229,9 +229,8 @@ struct SQString final : SQRefCounted {
     // in one cache line.
     mutable SQHash _hash;   // see Hash()
     SQInteger _len;
-    SQString *_next;        // chain in the intern table
     SQSharedState *_sharedstate;
-    uint32_t _ihash;        // the intern table's hash
+    uint32_t _ihash;        // the intern table's hash (never 0)
     SQChar _val[1];         // _len bytes followed by a NUL
     // The hash tables place this string by (sq_hashstring), computed on first use: most strings
     // a script builds never become keys. 0 until then (a string whose hash is 0 computes it

@@ -5,23 +5,39 @@
 #include "objects/blockpool.h"
 #include "objects/object.h"
 
+// The intern table: open addressing with linear probing over two arrays, the strings' intern
+// hashes (0 for an empty cell) and the strings. A lookup compares hashes and reads a string only
+// when its hash matches; growing moves the cells without reading any string.
 struct SQStringTable {
     SQBlockPool _pool;  // the blocks of short strings
+    uint32_t *_hashes = nullptr;
     SQString **_strings = nullptr;
-    SQUnsignedInteger _numofslots = 0;
-    SQUnsignedInteger _slotused = 0;
+    SQUnsignedInteger _numofslots = 0;  // cells, a power of two
+    SQUnsignedInteger _slotused = 0;    // strings
     SQStringTable();
     ~SQStringTable();
     SQString *Add(SQSharedState *ss, const SQChar *s, SQInteger len);
     // Interns the text a followed by b.
     SQString *Concat(SQSharedState *ss, const SQChar *a, SQInteger la, const SQChar *b, SQInteger lb);
-    // Puts a new string (its text in place, ih its intern hash) into its chain.
-    SQString *Link(SQSharedState *ss, SQString *str, SQInteger len, uint32_t ih);
     void Remove(SQString *s);
-    void Resize(SQUnsignedInteger size);
+    // True when every string is found from its hash's first cell and the count is right. For tests.
+    bool IsConsistent() const;
+
+private:
+    SQUnsignedInteger Home(uint32_t ih) const { return (SQUnsignedInteger)ih & (_numofslots - 1); }
+    // The string with this text, or nullptr and in cell the empty cell where it would go.
+    SQString *Find(const SQChar *s, SQInteger len, uint32_t ih, SQUnsignedInteger &cell) const;
+    // Makes room for one more string (may move the cells: cell is found again); raises
+    // out-of-memory when the table is full and cannot grow.
+    void Reserve(uint32_t ih, SQUnsignedInteger &cell);
+    // Puts a new string (its text in place) into the empty cell.
+    SQString *Link(SQSharedState *ss, SQString *str, SQInteger len, uint32_t ih, SQUnsignedInteger cell);
+    // False when memory is short (the table stays as it was).
+    bool Resize(SQUnsignedInteger size);
     // A string's block, and giving it back (the string is destroyed).
     void *AllocString(SQInteger len);
     void FreeString(SQString *s);
+    friend struct SQString;
 };
 
 struct SQSharedState {

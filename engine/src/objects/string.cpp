@@ -1,6 +1,5 @@
 // Strings: creation, interning in the shared string table, hashing and iteration.
 #include "objects/sharedstate.h"
-#include "objects/prefetch.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,12 +26,12 @@ inline uint64_t mix(uint64_t h) {
 constexpr uint64_t kMul = 0x9fb21c651e98df25ULL;
 constexpr size_t kWhole = 64;  // shorter strings are hashed whole
 
-// The intern table's hash: a word at a time over all but the last byte (strings from kWhole bytes
-// on give words spread over the text instead, so the work is bounded), mixed thoroughly, plus
-// the last byte as it is: strings built in a row ("k120", "k121", ...) land in neighbouring
-// chains, which keeps the table's memory warm.
+// The intern table's hash, never 0: a word at a time over all but the last byte (strings from
+// kWhole bytes on give words spread over the text instead, so the work is bounded), mixed
+// thoroughly, plus the last byte times 16: strings built in a row ("k120", "k121", ...) go to
+// cells a cache line of hashes apart, neighbouring lines without filling one run of cells.
 uint32_t InternHash(const SQChar *s, size_t len) {
-    if (len == 0) return 0;
+    if (len == 0) return 1;
     size_t n = len - 1;
     uint64_t x = 0x9e3779b97f4a7c15ULL ^ (len * 0x100000001b3ULL);
     if (n < 8) {
@@ -54,7 +53,8 @@ uint32_t InternHash(const SQChar *s, size_t len) {
         for (size_t i = 0; i < 15; i++) x = (x ^ load64(s + i * stride)) * kMul;
         x ^= load64(s + n - 8);
     }
-    return (uint32_t)(mix(x) + (unsigned char)s[n]);
+    uint32_t h = (uint32_t)(mix(x) + (uint32_t)(unsigned char)s[n] * 16);
+    return h + (h == 0);
 }
 }  // namespace
 
@@ -101,49 +101,75 @@ SQInteger SQString::Next(const SQObjectPtr &refpos, SQObjectPtr &outkey, SQObjec
     return -1;
 }
 
-// room for the names the base library interns at start-up without a resize
-SQStringTable::SQStringTable() { Resize(512); _slotused = 0; }
+// room for the names the base library interns at start-up without growing
+SQStringTable::SQStringTable() {
+    if (!Resize(1024)) sq_throw_oom();
+}
 
 SQStringTable::~SQStringTable() {
     // Unreferenced strings go; those still referenced from outside outlive the state, detached.
-    constexpr SQUnsignedInteger kAhead = 8;  // slots whose first string is asked for early
     for (SQUnsignedInteger i = 0; i < _numofslots; i++) {
-        if (i + kAhead < _numofslots && _strings[i + kAhead]) sq_prefetch(_strings[i + kAhead]);
+        if (!_hashes[i]) continue;
         SQString *s = _strings[i];
-        while (s) {
-            SQString *nx = s->_next;
-            if (s->_uiRef == 0) {
-                FreeString(s);
-            } else {
-                s->_sharedstate = nullptr;
-                if (SQBlockPool::Pooled(BlockSize(s->_len))) _pool.KeepChunks();
-            }
-            s = nx;
+        if (s->_uiRef == 0) {
+            FreeString(s);
+        } else {
+            s->_sharedstate = nullptr;
+            if (SQBlockPool::Pooled(BlockSize(s->_len))) _pool.KeepChunks();
         }
     }
+    std::free(_hashes);
     std::free(_strings);
-    _strings = nullptr;
-    _numofslots = 0;
 }
 
-void SQStringTable::Resize(SQUnsignedInteger size) {
-    SQString **ns = static_cast<SQString **>(std::calloc(size, sizeof(SQString *)));
-    if (!ns) sq_throw_oom();
-    constexpr SQUnsignedInteger kAhead = 8;  // slots whose first string is asked for early
-    for (SQUnsignedInteger i = 0; i < _numofslots; i++) {
-        if (i + kAhead < _numofslots && _strings[i + kAhead]) sq_prefetch(_strings[i + kAhead]);
-        SQString *s = _strings[i];
-        while (s) {
-            SQString *nx = s->_next;
-            SQUnsignedInteger h = s->_ihash & (size - 1);
-            s->_next = ns[h];
-            ns[h] = s;
-            s = nx;
-        }
+bool SQStringTable::Resize(SQUnsignedInteger size) {
+    uint32_t *nh = static_cast<uint32_t *>(std::calloc(size, sizeof(uint32_t)));
+    SQString **ns = static_cast<SQString **>(std::malloc(size * sizeof(SQString *)));
+    if (!nh || !ns) {
+        std::free(nh);
+        std::free(ns);
+        return false;
     }
-    std::free(_strings);
+    uint32_t *oh = _hashes;
+    SQString **os = _strings;
+    SQUnsignedInteger on = _numofslots;
+    _hashes = nh;
     _strings = ns;
     _numofslots = size;
+    for (SQUnsignedInteger i = 0; i < on; i++) {
+        if (!oh[i]) continue;
+        SQUnsignedInteger c = Home(oh[i]);
+        while (nh[c]) c = (c + 1) & (size - 1);
+        nh[c] = oh[i];
+        ns[c] = os[i];
+    }
+    std::free(oh);
+    std::free(os);
+    return true;
+}
+
+SQString *SQStringTable::Find(const SQChar *s, SQInteger len, uint32_t ih, SQUnsignedInteger &cell) const {
+    SQUnsignedInteger mask = _numofslots - 1;
+    for (SQUnsignedInteger c = Home(ih);; c = (c + 1) & mask) {
+        uint32_t h = _hashes[c];
+        if (!h) { cell = c; return nullptr; }
+        if (h == ih) {
+            SQString *p = _strings[c];
+            if (p->_len == len && std::memcmp(p->_val, s, (size_t)len) == 0) return p;
+        }
+    }
+}
+
+void SQStringTable::Reserve(uint32_t ih, SQUnsignedInteger &cell) {
+    // grows past 7/10 full; without memory it goes on while one cell stays empty
+    if (_slotused + 1 <= _numofslots - _numofslots * 3 / 10) return;
+    if (!Resize(_numofslots * 2)) {
+        if (_slotused + 2 > _numofslots) sq_throw_oom();
+        return;
+    }
+    SQUnsignedInteger mask = _numofslots - 1;
+    cell = Home(ih);
+    while (_hashes[cell]) cell = (cell + 1) & mask;
 }
 
 SQString *SQStringTable::Add(SQSharedState *ss, const SQChar *s, SQInteger len) {
@@ -151,13 +177,13 @@ SQString *SQStringTable::Add(SQSharedState *ss, const SQChar *s, SQInteger len) 
     if (len > SQ_MAX_STRING_LEN) sq_throw_oom();
     ss->Charge(len >> 4);
     uint32_t ih = InternHash(s, (size_t)len);
-    SQUnsignedInteger slot = ih & (_numofslots - 1);
-    for (SQString *p = _strings[slot]; p; p = p->_next)
-        if (p->_ihash == ih && p->_len == len && std::memcmp(p->_val, s, (size_t)len) == 0) return p;
+    SQUnsignedInteger cell;
+    if (SQString *p = Find(s, len, ih, cell)) return p;
+    Reserve(ih, cell);
     SQString *str = new (AllocString(len)) SQString();
     if (len) std::memcpy(str->_val, s, (size_t)len);
     str->_val[len] = '\0';
-    return Link(ss, str, len, ih);
+    return Link(ss, str, len, ih, cell);
 }
 
 namespace {
@@ -182,33 +208,60 @@ SQString *SQStringTable::Concat(SQSharedState *ss, const SQChar *a, SQInteger la
     if (lb) std::memcpy(str->_val + la, b, (size_t)lb);
     str->_val[len] = '\0';
     uint32_t ih = InternHash(str->_val, (size_t)len);
-    for (SQString *p = _strings[ih & (_numofslots - 1)]; p; p = p->_next) {
-        if (p->_ihash == ih && p->_len == len && std::memcmp(p->_val, str->_val, (size_t)len) == 0) {
-            FreeString(str);
-            return p;
-        }
+    SQUnsignedInteger cell;
+    if (SQString *p = Find(str->_val, len, ih, cell)) {
+        FreeString(str);
+        return p;
     }
-    return Link(ss, str, len, ih);
+    try {
+        Reserve(ih, cell);
+    } catch (...) {
+        FreeString(str);
+        throw;
+    }
+    return Link(ss, str, len, ih, cell);
 }
 
-SQString *SQStringTable::Link(SQSharedState *ss, SQString *str, SQInteger len, uint32_t ih) {
-    SQUnsignedInteger slot = ih & (_numofslots - 1);
+SQString *SQStringTable::Link(SQSharedState *ss, SQString *str, SQInteger len, uint32_t ih, SQUnsignedInteger cell) {
     str->_sharedstate = ss;
     str->_len = len;
     str->_hash = 0;
     str->_ihash = ih;
-    str->_next = _strings[slot];
-    _strings[slot] = str;
-    if (++_slotused > _numofslots) {
-        try { Resize(_numofslots * 2); } catch (const std::bad_alloc &) {}  // longer chains, still correct
-    }
+    _hashes[cell] = ih;
+    _strings[cell] = str;
+    _slotused++;
     return str;
 }
 
 void SQStringTable::Remove(SQString *s) {
-    SQString **pp = &_strings[s->_ihash & (_numofslots - 1)];
-    while (*pp) {
-        if (*pp == s) { *pp = s->_next; _slotused--; return; }
-        pp = &(*pp)->_next;
+    SQUnsignedInteger mask = _numofslots - 1, hole = Home(s->_ihash);
+    for (;; hole = (hole + 1) & mask) {
+        if (!_hashes[hole]) return;  // not in the table
+        if (_hashes[hole] == s->_ihash && _strings[hole] == s) break;
     }
+    // Backward-shift deletion: every later string of the run that may fill the hole moves up.
+    for (SQUnsignedInteger j = (hole + 1) & mask; _hashes[j]; j = (j + 1) & mask) {
+        SQUnsignedInteger home = Home(_hashes[j]);
+        if (((j - home) & mask) >= ((j - hole) & mask)) {
+            _hashes[hole] = _hashes[j];
+            _strings[hole] = _strings[j];
+            hole = j;
+        }
+    }
+    _hashes[hole] = 0;
+    _slotused--;
+}
+
+bool SQStringTable::IsConsistent() const {
+    SQUnsignedInteger n = 0;
+    for (SQUnsignedInteger i = 0; i < _numofslots; i++) {
+        if (!_hashes[i]) continue;
+        n++;
+        const SQString *p = _strings[i];
+        SQUnsignedInteger cell;
+        if (p->_ihash != _hashes[i] || p->_ihash != InternHash(p->_val, (size_t)p->_len) ||
+            Find(p->_val, p->_len, p->_ihash, cell) != p)
+            return false;
+    }
+    return n == _slotused && _slotused < _numofslots;
 }
