@@ -284,7 +284,10 @@ struct SQTable final : SQDelegable {
         Node() = default;
         Node(const Node &) = delete;
         Node &operator=(const Node &) = delete;
-        ~Node() { sq_objrelease(key._type, key._unVal); }
+        ~Node() {
+            val.Null();  // the value first, then the key
+            sq_objrelease(key._type, key._unVal);
+        }
     };
     // Walks longer than this (inserting, or finding a key of another type) make the table build
     // its side index.

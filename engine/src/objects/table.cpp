@@ -349,7 +349,23 @@ void Insert(SQTable *t, const SQObject &key, const SQObject &val, bool owned = f
     }
 }
 
-Node *AllocNodes(SQInteger n) { return new Node[(size_t)n]; }
+// The slot array is allocated on the slots' alignment without an array cookie in front.
+Node *AllocNodes(SQInteger n) {
+    Node *nodes = static_cast<Node *>(::operator new((size_t)n * sizeof(Node), std::align_val_t(alignof(Node))));
+    for (SQInteger i = 0; i < n; i++) new (&nodes[i]) Node();
+    return nodes;
+}
+
+// Releases the values and keys from the last slot to the first, as delete[] would.
+void FreeNodes(Node *nodes, SQInteger n) {
+    for (SQInteger i = n; i-- > 0;) nodes[i].~Node();
+    ::operator delete(nodes, std::align_val_t(alignof(Node)));
+}
+
+struct NodesDeleter {
+    SQInteger n;
+    void operator()(Node *nodes) const { FreeNodes(nodes, n); }
+};
 
 // Resizes after a delete (force false) or when the slots ran out (force true): doubles when three
 // quarters are in use, halves when a quarter or less is, else rebuilds in place only if forced.
@@ -385,7 +401,7 @@ void Rehash(SQTable *t, bool force) {
     }
     t->_rehashing = nested;
     if (t->_index && !nested) FillMap(t);
-    delete[] old;
+    FreeNodes(old, oldsize);
 }
 
 }  // namespace
@@ -414,7 +430,7 @@ SQTable *SQTable::Create(SQSharedState *ss, SQInteger ninitialsize) {
     if (ninitialsize < 0 || ninitialsize > kMaxNodes) sq_throw_oom();
     SQInteger n = PowerOfTwoAtLeast(ninitialsize);
     ss->Charge(n);
-    std::unique_ptr<Node[]> nodes(AllocNodes(n));
+    std::unique_ptr<Node, NodesDeleter> nodes(AllocNodes(n), NodesDeleter{n});
     SQTable *t = new SQTable();
     t->_nodes = nodes.release();
     t->_numofnodes = n;
@@ -426,7 +442,7 @@ SQTable *SQTable::Create(SQSharedState *ss, SQInteger ninitialsize) {
 SQTable::~SQTable() {
     SetDelegate(nullptr);
     DropIndex(this);
-    delete[] _nodes;
+    FreeNodes(_nodes, _numofnodes);
 }
 
 void SQTable::Release() { sq_delete_collectable(this); }
@@ -508,9 +524,14 @@ bool SQTable::NullKeyMeetsFreeSlot() const {
 void SQTable::Clear() {
     DropIndex(this);
     for (SQInteger i = 0; i < _numofnodes; i++) {
-        SQObjectPtr k(TakeKey(&_nodes[i]));
-        _nodes[i].key._link = 0;
-        _nodes[i].val.Null();
+        Node &n = _nodes[i];
+        SQObjectType kt = n.key._type;
+        SQObjectValue kv = n.key._unVal;
+        n.key._type = OT_NULL;
+        n.key._unVal.pUserPointer = nullptr;
+        n.key._link = 0;
+        sq_objrelease(kt, kv);  // the key first, then the value
+        n.val.Null();
     }
     _firstfree = _nodes + _numofnodes - 1;
     _usednodes = 0;
