@@ -53,7 +53,8 @@ inline SQHash HashKey(const SQObject &k) {
     }
 }
 
-inline bool KeyEq(const SQObject &a, const SQObject &b) {
+// a: an SQObject or a slot's key (the same fields)
+template <class K> inline bool KeyEq(const K &a, const SQObject &b) {
     if (sqtype(a) != sqtype(b)) return false;
     switch (sqtype(a)) {
     case OT_FLOAT: return _float(a) == _float(b);
@@ -272,8 +273,9 @@ Node *FindNode(SQTable *t, const SQObject &key) {
     Node *n = &t->_nodes[HashKey(key) & (SQHash)(t->_numofnodes - 1)];
     for (int steps = SQTable::kLongChain;;) {
         if (KeyEq(n->key, key)) return n;
-        n = t->NextOf(n);
-        if (!n) return nullptr;
+        uint32_t l = n->key._link;
+        if (!l) return nullptr;
+        n = &t->_nodes[l - 1];
         if (--steps == 0 && !t->_index && BuildIndex(t) && Mapped(t)) return IndexFind(t, key);
     }
 }
@@ -356,9 +358,13 @@ Node *AllocNodes(SQInteger n) {
     return nodes;
 }
 
-// Releases the values and keys from the last slot to the first, as delete[] would.
+// Releases the values and keys from the last slot to the first, as delete[] would (each slot's
+// value before its key); the slots' destructors need not run after that.
 void FreeNodes(Node *nodes, SQInteger n) {
-    for (SQInteger i = n; i-- > 0;) nodes[i].~Node();
+    for (SQInteger i = n; i-- > 0;) {
+        sq_objrelease(nodes[i].val._type, nodes[i].val._unVal);
+        sq_objrelease(nodes[i].key._type, nodes[i].key._unVal);
+    }
     ::operator delete(nodes, std::align_val_t(alignof(Node)));
 }
 
