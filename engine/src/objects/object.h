@@ -329,7 +329,20 @@ struct SQTable final : SQDelegable {
         return false;
     }
     // The stored value for any key, or nullptr (raw, like FindStr).
-    SQObjectPtr *Find(const SQObject &key);
+    SQObjectPtr *Find(const SQObject &key) {
+        if (sqtype(key) == OT_STRING) return FindStr(_string(key));
+        if (sqtype(key) == OT_INTEGER && !_index) {
+            SQInteger k = _integer(key);
+            Node *n = &_nodes[(SQHash)(SQUnsignedInteger)k & (SQHash)(_numofnodes - 1)];
+            for (;;) {
+                if (n->key._unVal.nInteger == k && n->key._type == OT_INTEGER) return &n->val;
+                uint32_t l = n->key._link;
+                if (!l) return nullptr;
+                n = &_nodes[l - 1];
+            }
+        }
+        return FindOther(key);
+    }
     // Replaces the value of an existing slot; false when the key is absent.
     bool Set(const SQObjectPtr &key, const SQObjectPtr &val);
     // Creates the slot or replaces its value. The key must not be null.
@@ -350,6 +363,8 @@ struct SQTable final : SQDelegable {
     // FindStr through the index. (Long chains are noticed where keys are inserted, which walks
     // them: a table never gets long chains without such walks.)
     SQObjectPtr *FindStrLong(const SQString *key);
+    // Find for the keys it does not look up itself.
+    SQObjectPtr *FindOther(const SQObject &key);
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -477,8 +477,7 @@ SQObjectPtr *SQTable::FindStrLong(const SQString *key) {
     return n ? &n->val : nullptr;
 }
 
-SQObjectPtr *SQTable::Find(const SQObject &key) {
-    if (sqtype(key) == OT_STRING) return FindStr(_string(key));
+SQObjectPtr *SQTable::FindOther(const SQObject &key) {
     if (sqtype(key) == OT_NULL) return nullptr;
     Node *n = FindNode(this, key);
     return n ? &n->val : nullptr;
