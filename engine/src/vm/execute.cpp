@@ -421,7 +421,17 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     else STK(OPA) = _roottable;
                     NEXT();
                 }
-                OPCODE(MOVE) { STK(OPA) = STK(OP1); NEXT(); }
+                OPCODE(MOVE) {
+                    SQObjectPtr &d = STK(OPA);
+                    const SQObjectPtr &src = STK(OP1);
+                    if (!ISREFCOUNTED((sqtype(d) | sqtype(src)))) {  // no counts to change
+                        d._type = src._type;
+                        d._unVal = src._unVal;
+                        NEXT();
+                    }
+                    d = src;
+                    NEXT();
+                }
                 OPCODE(GETOUTER) {
                     SQOuter *o = _outer(_closure(ci->_closure)->Outers()[OP1]);
                     STK(OPA) = *o->_valptr;
