@@ -4,9 +4,10 @@
 Usage: robustness.py CASE --corvane PROG --corvane-arm PROG [--emulator WORD]... [--windows]
                      [--sanitized]
 
-memory.*   the peak resident size of a run stays within twice the reference's peak for the
-           same work (the reference is measured when ../shared/oracle is there, else its
-           recorded figure is used); the program's own peak comes from wait4().
+memory.*   the peak resident size of a run (many classes, many threads, a prompt loop) stays
+           within twice the reference's peak for the same work (the reference is measured
+           when ../shared/oracle is there, else its recorded figure is used); the program's
+           own peak comes from wait4().
 oom.*      a script that exhausts a capped address space (setrlimit) ends in the error
            "out of memory", and the shell goes on with the next script.
 nesting.*  threads that call threads 100,000 deep end in a stack-overflow script error.
@@ -29,7 +30,7 @@ ORACLE = os.environ.get("CORVANE_ORACLE",
 SKIP = 77
 
 # Peak RSS (KB) of the reference shell, measured on x86-64 Linux: used without the oracle.
-RECORDED_REFERENCE_PEAK_KB = {"many_classes": 3072, "prompt_loop": 2992}
+RECORDED_REFERENCE_PEAK_KB = {"many_classes": 3072, "prompt_loop": 2992, "many_threads": 27624}
 
 OOM_SCRIPTS = {
     "oom.table_cycles": "for (local i = 0; i < 1e40; i++) { local x = {}; x.self <- x; }\n",
@@ -141,6 +142,8 @@ def memory_case(args, name, cwd):
     shell_input = "one_class\n" * (runs - 1)
     if name == "memory.classes":
         key, prog, script, stdin_text, nprompts = "many_classes", args.corvane, "many_classes.nut", "", 1
+    elif name == "memory.threads":
+        key, prog, script, stdin_text, nprompts = "many_threads", args.corvane, "many_threads.nut", "", 1
     elif name == "memory.prompt_loop":
         key, prog, script, stdin_text, nprompts = "prompt_loop", args.corvane, "one_class.nut", shell_input, runs
     else:  # corvane-arm's run-again loop: the same work as the prompt loop

@@ -80,10 +80,16 @@ SQInteger base_compilestring(HSQUIRRELVM v) {
     return 1;
 }
 
-SQInteger base_collectgarbage(HSQUIRRELVM v) { return sqb_return(v, SQObjectPtr(sq_collectgarbage(v))); }
+// A collection walks every collectable: the budget is charged that many, once it is done.
+SQInteger base_collectgarbage(HSQUIRRELVM v) {
+    SQInteger n = sq_collectgarbage(v);
+    if (!sqb_charge(v, sqb_ss(v)->_gc_visited)) return SQ_ERROR;
+    return sqb_return(v, SQObjectPtr(n));
+}
 
 SQInteger base_resurrectunreachable(HSQUIRRELVM v) {
     if (SQ_FAILED(sq_resurrectunreachable(v))) return SQ_ERROR;
+    if (!sqb_charge(v, sqb_ss(v)->_gc_visited)) return SQ_ERROR;
     return 1;
 }
 
@@ -102,7 +108,9 @@ SQInteger base_newthread(HSQUIRRELVM v) {
     SQObjectPtr func(stack_get(v, 2));
     if (sqtype(func) != OT_CLOSURE) return sq_throwerror(v, "a thread needs a script function");
     SQObjectPtr handler(v->_errorhandler);
-    HSQUIRRELVM thread = sq_newthread(v, 1024);
+    // room for the function's frame twice over; the stack grows when calls need more
+    SQInteger stacksize = _closure(func)->_function->_stacksize * 2 + 2;
+    HSQUIRRELVM thread = sq_newthread(v, stacksize);
     if (!thread) return SQ_ERROR;  // out of memory, error set
     thread->_errorhandler = handler;
     sq_move(thread, v, 2);

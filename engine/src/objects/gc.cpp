@@ -41,7 +41,9 @@ void SQSharedState::MarkObject(const SQObject &o) {
 // Marks everything reachable from the roots and from extra, a value held outside any VM
 // (the marks stay set).
 static void MarkReachable(SQSharedState *ss, SQVM *vm, const SQObject *extra, bool openouters) {
-    for (SQCollectable *c = ss->_gc_chain; c; c = c->_gcnext) c->_marked = false;
+    SQInteger n = 0;
+    for (SQCollectable *c = ss->_gc_chain; c; c = c->_gcnext, n++) c->_marked = false;
+    ss->_gc_visited = n;
     t_collecting = ss;
     t_open_outers_roots = openouters;
     t_gray = nullptr;

@@ -55,6 +55,7 @@ struct SQSharedState {
     // Like CollectGarbage, but instead of freeing them returns the unreachable objects in an
     // array (null when there are none).
     void ResurrectUnreachable(SQVM *vm, SQObjectPtr &out);
+    SQInteger _gc_visited = 0;  // objects on the chain at the last collection (its work)
     // Marks a value reachable; the collector then asks it to mark what it refers to (no recursion).
     static void MarkObject(const SQObject &o);
     static void MarkCollectable(SQCollectable *c);
@@ -77,7 +78,8 @@ struct SQSharedState {
 
     // The instruction budget (sq_setinstructionbudget), shared by every VM of the state. Work
     // that is not instructions is charged to it too: bytes of new strings, elements of arrays
-    // made, grown or moved, table slots, elements a native walks through.
+    // made, grown or moved, table slots, elements a native walks through, objects a collection
+    // called from a script walks.
     bool _budgeton = false;
     SQInteger _budget = 0;
     void Charge(SQInteger work) {

@@ -15,9 +15,9 @@ SQVM::SQVM(SQSharedState *ss) : _sharedstate(ss) {
 SQVM::~SQVM() { Finalize(); }
 
 bool SQVM::Init(SQVM *friendvm, SQInteger stacksize) {
-    if (stacksize < 64) stacksize = 64;
+    if (stacksize < 16) stacksize = 16;
     _stack.resize((size_t)stacksize);
-    _callsstack.resize(16);
+    _callsstack.resize(friendvm ? 4 : 16);  // a thread grows its own as it calls
     UpdateLimits();
     _callsstacksize = 0;
     ci = nullptr;
