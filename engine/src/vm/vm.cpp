@@ -43,7 +43,9 @@ void SQVM::Release() {
 }
 
 void SQVM::Mark() {
-    for (SQInteger i = 0; i < (SQInteger)_stack.size(); i++) SQSharedState::MarkObject(_stack[(size_t)i]);
+    // most slots hold no counted value (the free part above the top is null): skip them here
+    for (const SQObjectPtr &o : _stack)
+        if (ISREFCOUNTED(sqtype(o))) SQSharedState::MarkObject(o);
     SQSharedState::MarkObject(_roottable);
     SQSharedState::MarkObject(_lasterror);
     SQSharedState::MarkObject(_errorhandler);
