@@ -222,16 +222,10 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
      ((p) >= s_tailreturn && (p) < s_tailreturn + 256)))
 // the same, recomputed: for writes after anything that may have moved the stack
 #define STKF(n) (_stack.data()[_stackbase + (n)])
-#ifdef SQ_COMPUTED_GOTO
-// the running instruction: the one before ip (one variable less for the loop's registers)
-#define INST (ip - 1)
-#else
-#define INST inst
-#endif
-#define OPA (INST->_arg0)
-#define OP1 (INST->_arg1)
-#define OP2 (INST->_arg2)
-#define OP3 (INST->_arg3)
+#define OPA (inst->_arg0)
+#define OP1 (inst->_arg1)
+#define OP2 (inst->_arg2)
+#define OP3 (inst->_arg3)
 #define TGT(r) ((r) == NOREG ? -1 : (SQInt32)(r))
 
 #ifdef SQ_COMPUTED_GOTO
@@ -255,7 +249,8 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
 #define NEXT()                       \
     do {                             \
         CHECK_INST(ip);              \
-        goto *labels[(ip++)->op];    \
+        inst = ip++;                 \
+        goto *labels[inst->op];      \
     } while (0)
 #else
 #define IP (ci->_ip)
@@ -353,19 +348,12 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
         try {
 #ifdef SQ_COMPUTED_GOTO
             // local to the try block, so that it can live in a register: whatever may fail
-            // saves it first (SAVEIP, THROWERR). gcc left to itself keeps it in memory, and
-            // every dispatch then loads and stores it; rbx is kept across calls.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-            register const SQInstruction *ip asm("rbx") = ci->_ip;
-#else
+            // saves it first (SAVEIP, THROWERR)
             const SQInstruction *ip = ci->_ip;
-#endif
 #endif
             if (throwfirst) { throwfirst = false; goto exception; }
             {
-#ifndef SQ_COMPUTED_GOTO
                 const SQInstruction *inst;
-#endif
                 SQObjectPtr *R = _stack.data() + _stackbase;
 #ifdef SQ_COMPUTED_GOTO
                 void *const *labels = HookedDispatch() ? s_hooklabels : s_labels;
@@ -378,7 +366,8 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                 labels = _hooked ? s_hooklabels : s_labels;
             next_instruction:
                 CHECK_INST(ip);
-                goto *labels[(ip++)->op];
+                inst = ip++;
+                goto *labels[inst->op];
             L_hook:
                 SAVEIP();
                 if (_budgeton && --_sharedstate->_budget < 0) {
@@ -388,7 +377,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                 }
                 R = _stack.data() + _stackbase;
                 labels = HookedDispatch() ? s_hooklabels : s_labels;
-                goto *s_labels[INST->op];
+                goto *s_labels[inst->op];
 #else
                 for (;;) {
                     if (_budgeton && --_sharedstate->_budget < 0) {
