@@ -126,8 +126,8 @@ TEST_F(VmCalls, InstructionBudgetBoundsWorkBesidesInstructions) {
         "turns <- 0; local a = []; while (true) { a.resize(a.len() + 1000); turns++; }",
         "turns <- 0; while (true) { try { newthread(function() { while (true) {} }).call(); } catch (e) {} turns++; }",
         // each collection walks the whole heap, which grows at every turn
-        "turns <- 0; local v = 0; while (true) { collectgarbage();"
-        " v = [newthread(function(p, ...) { v = 0; yield v; }), v, v, v]; turns++; }",
+        ("turns <- 0; local v = 0; while (true) { collectgarbage();"
+         " v = [newthread(function(p, ...) { v = 0; yield v; }), v, v, v]; turns++; }"),
         "turns <- 0; local l = null; while (true) { l = {n = l}; resurrectunreachable(); turns++; }",
     };
     for (const char *loop : loops) {
