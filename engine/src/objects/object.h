@@ -162,27 +162,30 @@ struct SQObjectPtr : public SQObject {
     // Scalar assignment without a temporary: the new value is written once, the old one
     // released afterwards only when it holds a count.
     SQObjectPtr &operator=(SQInteger i) {
-        SQObjectType tOld = _type; SQRefCounted *rOld = _unVal.pRefCounted;
-        _type = OT_INTEGER; _unVal.raw = 0; _unVal.nInteger = i;
-        if (ISREFCOUNTED(tOld)) sq_refdec(rOld);
-        return *this;
+        SQObjectValue v; v.raw = 0; v.nInteger = i;
+        return SetUncounted(OT_INTEGER, v);
     }
     SQObjectPtr &operator=(SQFloat f) {
-        SQObjectType tOld = _type; SQRefCounted *rOld = _unVal.pRefCounted;
-        _type = OT_FLOAT; _unVal.raw = 0; _unVal.fFloat = f;
-        if (ISREFCOUNTED(tOld)) sq_refdec(rOld);
-        return *this;
+        SQObjectValue v; v.raw = 0; v.fFloat = f;
+        return SetUncounted(OT_FLOAT, v);
     }
     SQObjectPtr &operator=(bool b) {
-        SQObjectType tOld = _type; SQRefCounted *rOld = _unVal.pRefCounted;
-        _type = OT_BOOL; _unVal.raw = 0; _unVal.nInteger = b ? 1 : 0;
-        if (ISREFCOUNTED(tOld)) sq_refdec(rOld);
-        return *this;
+        SQObjectValue v; v.raw = 0; v.nInteger = b ? 1 : 0;
+        return SetUncounted(OT_BOOL, v);
     }
     void Null() {
-        SQObjectType tOld = _type; SQObjectValue vOld = _unVal;
-        _type = OT_NULL; _unVal.pUserPointer = nullptr;
-        sq_objrelease(tOld, vOld);
+        SQObjectValue v; v.raw = 0;
+        SetUncounted(OT_NULL, v);
+    }
+
+private:
+    // Stores a value that holds no count: written once, the old value released afterwards
+    // only when it held one.
+    SQ_REFINLINE SQObjectPtr &SetUncounted(SQObjectType t, SQObjectValue v) {
+        SQObjectType tOld = _type; SQRefCounted *rOld = _unVal.pRefCounted;
+        _type = t; _unVal = v;
+        if (ISREFCOUNTED(tOld)) sq_refdec(rOld);
+        return *this;
     }
 };
 

@@ -484,11 +484,9 @@ SQObjectPtr *SQTable::FindOther(const SQObject &key) {
 }
 
 bool SQTable::Get(const SQObjectPtr &key, SQObjectPtr &val) {
-    if (sqtype(key) == OT_STRING) return GetStr(_string(key), val);
-    if (sqtype(key) == OT_NULL) return false;
-    Node *n = FindNode(this, key);
-    if (!n) return false;
-    val = sq_realval(n->val);
+    SQObjectPtr *v = Find(key);
+    if (!v) return false;
+    val = sq_realval(*v);
     return true;
 }
 

@@ -630,7 +630,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     SQObjectPtr tmp;
                     bool r = false;
                     switch (sqtype(c)) {
-                    case OT_TABLE: r = (sqtype(k) == OT_STRING ? _table(c)->FindStr(_string(k)) : _table(c)->Find(k)) != nullptr; break;
+                    case OT_TABLE: r = _table(c)->Find(k) != nullptr; break;
                     case OT_ARRAY: r = sq_isnumeric(k) && tointeger(k) >= 0 && tointeger(k) < _array(c)->Size(); break;
                     case OT_INSTANCE: r = _instance(c)->Get(k, tmp); break;
                     case OT_CLASS: r = _class(c)->Get(k, tmp); break;
