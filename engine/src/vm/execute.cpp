@@ -22,6 +22,12 @@ inline void realval(SQObjectPtr &v) {
     if (sqtype(v) == OT_WEAKREF) v = _weakref(v)->_obj;
 }
 
+// d = s, skipped when d holds that value already (the 'this' register of calls in a loop
+// mostly does): no count taken and given back.
+SQ_FORCEINLINE void set_unless_same(SQObjectPtr &d, const SQObjectPtr &s) {
+    if (d._type != s._type || d._unVal.raw != s._unVal.raw) d = s;
+}
+
 inline bool int_cmp(SQInteger op, SQInteger a, SQInteger b) {
     switch (op) {
     case CMP_G: return a > b;
@@ -123,7 +129,7 @@ bool SQVM::StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInte
     SQInteger need = nparams + (varparams ? 1 : 0);
     if (framesize < need) framesize = need;
     SQInteger used = nargs > need ? nargs : need;
-    // slots above the caller's top are null already (frames null what they leave behind)
+    // slots above the caller's top hold no counted value (frames release what they leave behind)
     SQInteger dirty = _top - stackbase;
     if (tailcall || dirty > framesize) dirty = framesize;
     if (!EnterFrameInline(stackbase, stackbase + framesize, tailcall)) return false;
@@ -222,10 +228,16 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
      ((p) >= s_tailreturn && (p) < s_tailreturn + 256)))
 // the same, recomputed: for writes after anything that may have moved the stack
 #define STKF(n) (_stack.data()[_stackbase + (n)])
-#define OPA (inst->_arg0)
-#define OP1 (inst->_arg1)
-#define OP2 (inst->_arg2)
-#define OP3 (inst->_arg3)
+#ifdef SQ_COMPUTED_GOTO
+// the running instruction: the one before ip (one variable less for the loop's registers)
+#define INST (ip - 1)
+#else
+#define INST inst
+#endif
+#define OPA (INST->_arg0)
+#define OP1 (INST->_arg1)
+#define OP2 (INST->_arg2)
+#define OP3 (INST->_arg3)
 #define TGT(r) ((r) == NOREG ? -1 : (SQInt32)(r))
 
 #ifdef SQ_COMPUTED_GOTO
@@ -249,8 +261,7 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
 #define NEXT()                       \
     do {                             \
         CHECK_INST(ip);              \
-        inst = ip++;                 \
-        goto *labels[inst->op];      \
+        goto *labels[(ip++)->op];    \
     } while (0)
 #else
 #define IP (ci->_ip)
@@ -348,12 +359,19 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
         try {
 #ifdef SQ_COMPUTED_GOTO
             // local to the try block, so that it can live in a register: whatever may fail
-            // saves it first (SAVEIP, THROWERR)
+            // saves it first (SAVEIP, THROWERR). gcc left to itself keeps it in memory on
+            // x86-64, and every dispatch then loads and stores it; rbx survives calls.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+            register const SQInstruction *ip asm("rbx") = ci->_ip;
+#else
             const SQInstruction *ip = ci->_ip;
+#endif
 #endif
             if (throwfirst) { throwfirst = false; goto exception; }
             {
+#ifndef SQ_COMPUTED_GOTO
                 const SQInstruction *inst;
+#endif
                 SQObjectPtr *R = _stack.data() + _stackbase;
 #ifdef SQ_COMPUTED_GOTO
                 void *const *labels = HookedDispatch() ? s_hooklabels : s_labels;
@@ -366,8 +384,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                 labels = _hooked ? s_hooklabels : s_labels;
             next_instruction:
                 CHECK_INST(ip);
-                inst = ip++;
-                goto *labels[inst->op];
+                goto *labels[(ip++)->op];
             L_hook:
                 SAVEIP();
                 if (_budgeton && --_sharedstate->_budget < 0) {
@@ -377,7 +394,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                 }
                 R = _stack.data() + _stackbase;
                 labels = HookedDispatch() ? s_hooklabels : s_labels;
-                goto *s_labels[inst->op];
+                goto *s_labels[INST->op];
 #else
                 for (;;) {
                     if (_budgeton && --_sharedstate->_budget < 0) {
@@ -488,7 +505,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         }
                         if (p) {
                             STK(OPA) = sq_realval(*p);
-                            STK(OPA + 1) = STK(0);
+                            set_unless_same(STK(OPA + 1), STK(0));
                             NEXT();
                         }
                     }
@@ -686,7 +703,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     {
                         // a script function called with the arguments it declares: the frame is
                         // pushed here (the callee's register lies below the new frame)
-                        const SQObjectPtr &cref = STK(OP1);
+                        SQObjectPtr &cref = STK(OP1);
                         if (sqtype(cref) == OT_CLOSURE && OP1 < OP2) {
                             SQClosure *cl = _closure(cref);
                             SQFunctionProto *f = cl->_function;
@@ -696,12 +713,6 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                             // (and a debug hook: _framelimit is below every frame then)
                             if (f->_plainargs == n && !cl->_env && newtop <= _framelimit && css < _callslimit &&
                                 !*interrupt) {
-                                // the caller's registers above the arguments; those above its top
-                                // are null already (frames null what they leave behind)
-                                SQInteger dirty = _top - base;
-                                if (dirty > framesize) dirty = framesize;
-                                SQObjectPtr *stk = &STK(OP2);
-                                if (n < dirty) sqframes::null_range(stk + n, stk + dirty);
                                 SAVEIP();
                                 SQ_INVARIANT(ci == _callsstack.data() + css - 1);
                                 CallInfo *c = ci + 1;
@@ -713,21 +724,33 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                                 c->_flags = 0;
                                 c->_target = TGT(OPA);
                                 c->_lastline = -1;
-                                // frames left behind hold no closure
-                                if (sqtype(c->_closure) != OT_NULL) c->_closure.Null();
+                                SQ_INVARIANT(sqtype(c->_closure) == OT_NULL);  // frames left behind hold none
                                 c->_closure._type = OT_CLOSURE;
                                 c->_closure._unVal.pClosure = cl;
-                                sq_refinc(cl);
+                                if (OPA == OP1) {
+                                    // a temporary the result replaces: its count goes to the frame
+                                    cref._type = OT_NULL;
+                                    cref._unVal.pUserPointer = nullptr;
+                                } else {
+                                    sq_refinc(cl);
+                                }
                                 c->_literals = f->_literals.data();
                                 c->_ip = f->_instructions.data();
+                                // the caller's registers above the arguments; those above its
+                                // top hold no counted value
+                                SQInteger dirty = _top - base;
+                                if (dirty > framesize) dirty = framesize;
                                 _callsstacksize = css + 1;
                                 ci = c;
                                 _stackbase = base;
                                 _top = newtop;
+                                SQObjectPtr *stk = R + OP2;
 #ifdef SQ_COMPUTED_GOTO
                                 R = stk;
                                 ip = c->_ip;
 #endif
+                                // last: a release can run a hook
+                                if (n < dirty) sqframes::null_range(stk + n, stk + dirty);
                                 NEXT();
                             }
                         }
@@ -862,7 +885,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         if (sqtype(self) == OT_TABLE && sqtype(key) == OT_STRING) {
                             if (SQObjectPtr *p = _table(self)->FindStr(_string(key))) {
                                 SQObjectPtr fn(sq_realval(*p));
-                                STK(OP3) = self;
+                                set_unless_same(STK(OP3), self);
                                 STK(OPA) = std::move(fn);
                                 DISPATCH();
                             }
@@ -873,7 +896,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         if (sqtype(self) == OT_INSTANCE && sqtype(key) == OT_STRING) {
                             if (SQObjectPtr *p = _instance(self)->FindMemberStr(_string(key))) {
                                 SQObjectPtr fn(sq_realval(*p));
-                                STK(OP3) = self;
+                                set_unless_same(STK(OP3), self);
                                 STK(OPA) = std::move(fn);
                                 DISPATCH();
                             }
@@ -909,29 +932,29 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                 OPCODE(RETURN) {
                     {
                         // back to a script caller from a plain call: the frame is popped here
-                        if (ci->_flags == 0 && !ci->_generator && ci->_etraps == 0 && !_debughookon) {
+                        CallInfo *c = ci;
+                        if (c->_flags == 0 && !c->_generator && c->_etraps == 0 && !_debughookon) {
                             // (first: nothing is kept across the call)
                             if (_openouters) CloseOuters(_stackbase);
-                            CallInfo *c = ci;
-                            SQInteger last_base = _stackbase, last_top = _top;
-                            SQInteger base = last_base - c->_prevstkbase, top = base + c->_prevtop;
+                            // the caller's registers and top, from this frame's
+                            SQObjectPtr *dead_end = R + (_top - _stackbase);
+                            SQObjectPtr *cR = R - c->_prevstkbase, *ctop = cR + c->_prevtop;
                             SQInt32 tgt = c->_target;
                             // the result straight into the caller's register (which lies below
-                            // the caller's top: the slots nulled next do not hold it)
-                            SQObjectPtr *stk = _stack.data();
+                            // the caller's top: the slots released next do not hold it)
                             if (tgt != -1) {
-                                if (OPA != NOREG) stk[base + tgt] = STK(OPA);
-                                else stk[base + tgt].Null();
+                                if (OPA != NOREG) cR[tgt] = STK(OPA);
+                                else cR[tgt].Null();
                             }
                             _callsstacksize--;
-                            _stackbase = base;
-                            _top = top;
+                            _stackbase -= c->_prevstkbase;
+                            _top = _stackbase + c->_prevtop;
                             ci = c - 1;
                             // release what the dead frame held, so that weak references see it go
-                            sqframes::null_range(stk + (top > last_base ? top : last_base), stk + last_top);
+                            sqframes::release_range(ctop > R ? ctop : R, dead_end);
                             c->_closure.Null();
 #ifdef SQ_COMPUTED_GOTO
-                            R = stk + base;
+                            R = cR;
                             ip = ci->_ip;
 #endif
                             DISPATCH();

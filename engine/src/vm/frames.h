@@ -29,6 +29,20 @@ SQ_FORCEINLINE void null_range(SQObjectPtr *p, SQObjectPtr *e) {
     }
 }
 
+// Releases what [p, e) holds above a frame's top: counted values become null, the others
+// are left as they are (the slots above the top hold no counted value; what else they hold
+// is written before it is read).
+SQ_FORCEINLINE void release_range(SQObjectPtr *p, SQObjectPtr *e) {
+    for (; p < e; p++) {
+        if (ISREFCOUNTED(p->_type)) {
+            SQRefCounted *r = p->_unVal.pRefCounted;
+            p->_type = OT_NULL;
+            p->_unVal.pUserPointer = nullptr;
+            if (--r->_uiRef == 0) release_value(r);
+        }
+    }
+}
+
 }  // namespace sqframes
 
 SQ_FORCEINLINE bool SQVM::EnterFrameInline(SQInteger newbase, SQInteger newtop, bool tailcall) {

@@ -85,7 +85,7 @@ bool SQGenerator::Resume(SQVM *v, SQInt32 target) {
     SQInteger newbase = v->_top;
     if (!v->EnterFrame(newbase, newbase + size, false)) return false;
     SQVM::CallInfo *ci = v->ci;
-    // slots above the old top are null (frames null what they leave behind)
+    // slots above the old top hold no counted value (frames release what they leave behind)
     move_to_nulls(v->_stack.data() + newbase, _stack.data(), size);
     if (_thisweak) {
         SQObjectPtr &self = v->_stack[(size_t)newbase];

@@ -43,7 +43,7 @@ void SQVM::Release() {
 }
 
 void SQVM::Mark() {
-    // most slots hold no counted value (the free part above the top is null): skip them here
+    // most slots hold no counted value (the free part above the top holds none): skip them here
     for (const SQObjectPtr &o : _stack)
         if (ISREFCOUNTED(sqtype(o))) SQSharedState::MarkObject(o);
     SQSharedState::MarkObject(_roottable);
