@@ -100,8 +100,8 @@ SQInteger base_type(HSQUIRRELVM v) {
 SQInteger base_getstackinfos(HSQUIRRELVM v) { return sqb_push_stackinfos(v, v, sqb_toint(stack_get(v, 2))); }
 
 SQInteger base_callee(HSQUIRRELVM v) {
-    if (v->_callsstacksize < 2) return sq_throwerror(v, "no closure in the calls stack");
-    return sqb_return(v, v->_callsstack[(size_t)v->_callsstacksize - 2]._closure);
+    if (v->CallsStackSize() < 2) return sq_throwerror(v, "no closure in the calls stack");
+    return sqb_return(v, v->_callsstack[(size_t)v->CallsStackSize() - 2]._closure);
 }
 
 SQInteger base_newthread(HSQUIRRELVM v) {

@@ -219,8 +219,8 @@ SQ_API_CATCH(v, SQ_ERROR)
 
 SQRESULT sq_getcallee(HSQUIRRELVM v) try {
     // called from a native: its caller
-    if (v->_callsstacksize > 1) {
-        v->Push(v->_callsstack[(size_t)v->_callsstacksize - 2]._closure);
+    if (v->CallsStackSize() > 1) {
+        v->Push(v->_callsstack[(size_t)v->CallsStackSize() - 2]._closure);
         return SQ_OK;
     }
     return sq_throwerror(v, "no closure in the calls stack");

@@ -68,9 +68,9 @@ namespace {
 
 // The frame 'level' steps below the innermost one and its stack base.
 SQVM::CallInfo *frame_at(HSQUIRRELVM v, SQUnsignedInteger level, SQInteger &base) {
-    if ((SQInteger)level >= v->_callsstacksize) return nullptr;
+    if ((SQInteger)level >= v->CallsStackSize()) return nullptr;
     base = v->_stackbase;
-    SQInteger idx = v->_callsstacksize - 1;
+    SQInteger idx = v->CallsStackSize() - 1;
     for (SQUnsignedInteger i = 0; i < level; i++, idx--) base -= v->_callsstack[(size_t)idx]._prevstkbase;
     return &v->_callsstack[(size_t)idx];
 }
@@ -86,8 +86,8 @@ SQInteger current_op(const SQVM::CallInfo &c, SQFunctionProto *f) {
 }  // namespace
 
 SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos *si) try {
-    if (level < 0 || level >= v->_callsstacksize) return SQ_ERROR;
-    SQVM::CallInfo *c = &v->_callsstack[(size_t)(v->_callsstacksize - 1 - level)];
+    if (level < 0 || level >= v->CallsStackSize()) return SQ_ERROR;
+    SQVM::CallInfo *c = &v->_callsstack[(size_t)(v->CallsStackSize() - 1 - level)];
     si->funcname = "unknown";
     si->source = "NATIVE";
     si->line = -1;

@@ -181,7 +181,7 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
     SQObjectPtr currerror(v->_lasterror);
     const bool catchable = !v->Interrupted();
     bool trapped = false;
-    for (SQInteger i = v->_callsstacksize - 1; catchable && i >= 0; i--) {
+    for (SQInteger i = v->CallsStackSize() - 1; catchable && i >= 0; i--) {
         const SQVM::CallInfo &c = v->_callsstack[(size_t)i];
         if (c._etraps > 0) { trapped = true; break; }
         if (c._flags & SQVM::CI_ROOT) break;
@@ -708,14 +708,13 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                             SQClosure *cl = _closure(cref);
                             SQFunctionProto *f = cl->_function;
                             SQInteger n = OP3, base = _stackbase + OP2, framesize = f->_stacksize;
-                            SQInteger newtop = base + framesize, css = _callsstacksize;
+                            SQInteger newtop = base + framesize;
+                            CallInfo *c = ci + 1;
                             // (a stop request goes the long way: StartCall reports it)
                             // (and a debug hook: _framelimit is below every frame then)
-                            if (f->_plainargs == n && !cl->_env && newtop <= _framelimit && css < _callslimit &&
+                            if (f->_plainargs == n && !cl->_env && newtop <= _framelimit && c < _cilimit &&
                                 !*interrupt) {
                                 SAVEIP();
-                                SQ_INVARIANT(ci == _callsstack.data() + css - 1);
-                                CallInfo *c = ci + 1;
                                 c->_prevstkbase = (SQInt32)OP2;
                                 c->_prevtop = (SQInt32)(_top - _stackbase);
                                 c->_etraps = 0;
@@ -740,7 +739,6 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                                 // top hold no counted value
                                 SQInteger dirty = _top - base;
                                 if (dirty > framesize) dirty = framesize;
-                                _callsstacksize = css + 1;
                                 ci = c;
                                 _stackbase = base;
                                 _top = newtop;
@@ -946,7 +944,6 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                                 if (OPA != NOREG) cR[tgt] = STK(OPA);
                                 else cR[tgt].Null();
                             }
-                            _callsstacksize--;
                             _stackbase -= c->_prevstkbase;
                             _top = _stackbase + c->_prevtop;
                             ci = c - 1;

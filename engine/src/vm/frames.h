@@ -51,7 +51,7 @@ SQ_FORCEINLINE bool SQVM::EnterFrameInline(SQInteger newbase, SQInteger newtop, 
         return false;
     }
     if (!tailcall) {
-        SQInteger css = _callsstacksize;
+        SQInteger css = CallsStackSize();
         if (css >= SQ_MAX_CALL_FRAMES + _reserve) {
             Raise_Error("stack overflow");
             return false;
@@ -64,7 +64,6 @@ SQ_FORCEINLINE bool SQVM::EnterFrameInline(SQInteger newbase, SQInteger newtop, 
             UpdateLimits();
         }
         CallInfo *c = &_callsstack[(size_t)css];
-        _callsstacksize = css + 1;
         c->_prevstkbase = (SQInt32)(newbase - _stackbase);
         c->_prevtop = (SQInt32)(_top - _stackbase);
         c->_etraps = 0;
@@ -99,10 +98,9 @@ SQ_FORCEINLINE void SQVM::LeaveFrameInline() {
     if (c->_etraps) _etraps.resize(_etraps.size() - (size_t)c->_etraps);
     SQInteger base = last_base - c->_prevstkbase;
     SQInteger top = base + c->_prevtop;
-    SQInteger css = --_callsstacksize;
     _stackbase = base;
     _top = top;
-    ci = css ? c - 1 : nullptr;
+    ci = c != _callsstack.data() ? c - 1 : nullptr;
     if (_openouters) CloseOuters(last_base);
     if (c->_generator) c->_generator.reset();
     // release what the dead frame held, so that weak references see it go

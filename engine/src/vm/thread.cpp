@@ -38,6 +38,6 @@ SQ_API_CATCH(v, SQ_ERROR)
 
 SQInteger sq_getvmstate(HSQUIRRELVM v) {
     if (v->_suspended) return SQ_VMSTATE_SUSPENDED;
-    if (v->_callsstacksize != 0) return SQ_VMSTATE_RUNNING;
+    if (v->CallsStackSize() != 0) return SQ_VMSTATE_RUNNING;
     return SQ_VMSTATE_IDLE;
 }

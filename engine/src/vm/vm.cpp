@@ -18,9 +18,8 @@ bool SQVM::Init(SQVM *friendvm, SQInteger stacksize) {
     if (stacksize < 16) stacksize = 16;
     _stack.resize((size_t)stacksize);
     _callsstack.resize(friendvm ? 4 : 16);  // a thread grows its own as it calls
-    UpdateLimits();
-    _callsstacksize = 0;
     ci = nullptr;
+    UpdateLimits();
     _top = 0;
     _stackbase = 0;
     if (friendvm) {
@@ -50,8 +49,9 @@ void SQVM::Mark() {
     SQSharedState::MarkObject(_lasterror);
     SQSharedState::MarkObject(_errorhandler);
     SQSharedState::MarkObject(_debughook_closure);
-    for (SQInteger i = 0; i < _callsstacksize; i++) SQSharedState::MarkObject(_callsstack[(size_t)i]._closure);
-    for (SQInteger i = 0; i < _callsstacksize; i++)
+    const SQInteger nframes = CallsStackSize();
+    for (SQInteger i = 0; i < nframes; i++) SQSharedState::MarkObject(_callsstack[(size_t)i]._closure);
+    for (SQInteger i = 0; i < nframes; i++)
         if (_callsstack[(size_t)i]._generator) SQSharedState::MarkCollectable(_callsstack[(size_t)i]._generator);
     // The collection does not count the open list as a reference (an open outer no closure holds
     // is counted, but stays usable: its value lives in the stack, marked above).
@@ -66,12 +66,11 @@ void SQVM::Finalize() {
     _lasterror.Null();
     _errorhandler.Null();
     _debughook_closure.Null();
-    for (SQInteger i = 0; i < _callsstacksize; i++) {
+    for (SQInteger i = 0, n = CallsStackSize(); i < n; i++) {
         CallInfo &c = _callsstack[(size_t)i];
         c._closure.Null();
         c._generator.reset();
     }
-    _callsstacksize = 0;
     ci = nullptr;
     for (auto &s : _stack) s.Null();
     _etraps.clear();

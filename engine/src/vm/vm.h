@@ -208,16 +208,16 @@ struct SQVM final : SQCollectable {
 
     SQSharedState *_sharedstate;
     std::vector<SQObjectPtr> _stack;
-    // Highest top a frame can have with neither growth nor overflow, and the number of frames
+    // Highest top a frame can have with neither growth nor overflow, and the end of the frames
     // the call stack holds below its limit: UpdateLimits follows every resize and every change
     // of the debug hook. With a hook set no frame fits (the calls that report to it go the
     // long way).
     SQInteger _framelimit = 0;
-    SQInteger _callslimit = 0;
+    CallInfo *_cilimit = nullptr;
     void UpdateLimits() {
         SQInteger s = (SQInteger)_stack.size(), c = (SQInteger)_callsstack.size();
         _framelimit = _debughookon ? -1 : (s < SQ_MAX_STACK_SLOTS ? s : SQ_MAX_STACK_SLOTS) - 16;
-        _callslimit = c < SQ_MAX_CALL_FRAMES ? c : SQ_MAX_CALL_FRAMES;
+        _cilimit = _callsstack.data() + (c < SQ_MAX_CALL_FRAMES ? c : SQ_MAX_CALL_FRAMES);
     }
     SQInteger _top = 0;
     SQInteger _stackbase = 0;
@@ -226,8 +226,10 @@ struct SQVM final : SQCollectable {
     SQObjectPtr _lasterror;
     SQObjectPtr _errorhandler;
     std::vector<CallInfo> _callsstack;
-    SQInteger _callsstacksize = 0;
+    // the running frame (the last of the call stack), nullptr when none runs
     CallInfo *ci = nullptr;
+    // frames on the call stack
+    SQInteger CallsStackSize() const { return ci ? (SQInteger)(ci - _callsstack.data()) + 1 : 0; }
     std::vector<SQExceptionTrap> _etraps;
     SQInteger _nnativecalls = 0;
     SQInteger _nmetamethodscall = 0;
