@@ -121,7 +121,7 @@ TEST_F(CompilerTest, OutersChainThroughEnclosingFunctions) {
 TEST_F(CompilerTest, LoopsTestWithJcmpAndKeepLocalsInRegisters) {
     SQObjectPtr p = proto("local s = 0; for (local i = 0; i < 100; i++) s += i; local n = 5; while (n > 0) n--;");
     SQFunctionProto *f = Fn(p);
-    EXPECT_EQ(Count(f, OP_JCMP) + Count(f, OP_JCMPK), 2u);
+    EXPECT_EQ(Count(f, OP_JCMP) + Count(f, OP_JCMPK) + Count(f, OP_JCMPI), 2u);
     EXPECT_EQ(Count(f, OP_JZ), 0u);
     EXPECT_EQ(Count(f, OP_CMP), 0u);
     EXPECT_EQ(Count(f, OP_MOVE), 0u);

@@ -159,6 +159,8 @@ enum SQCmpOp { CMP_G = 0, CMP_GE, CMP_L, CMP_LE, CMP_3W };
     X(CMPK)                                                                                  \
     /* if !(R[A] cmpop(arg3) K[arg2]): pc += arg1   (JCMP with a literal right operand) */    \
     X(JCMPK)                                                                                 \
+    /* if !(R[A] cmpop(arg3) arg2): pc += arg1, arg2 a signed 8-bit integer (if (n < 2)) */   \
+    X(JCMPI)                                                                                 \
     /* if R[A] == K[arg2]: pc += arg1 / if R[A] != K[arg2]: pc += arg1   (if x == 3, x != 3) */ \
     X(JEQK) X(JNEK)                                                                          \
     /* R[A] = R[arg2][K[arg1]] (arg3 GET flags), then R[A+1] = R[0]: a function and the      \

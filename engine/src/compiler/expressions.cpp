@@ -149,6 +149,8 @@ size_t SQCompiler::CondJump(SQExp &e) {
     switch (e.k) {
     case EXP_CMP:
         FreeExp(e);
+        if ((e.flags & kCmpLiteral) && e.ival >= -128 && e.ival <= 127)
+            return _fs->Emit(OP_JCMPI, e.a, 0, (SQInteger)(unsigned char)(signed char)e.ival, e.flags & ~kCmpLiteral);
         if (e.flags & kCmpLiteral) return _fs->Emit(OP_JCMPK, e.a, 0, e.b, e.flags & ~kCmpLiteral);
         return _fs->Emit(OP_JCMP, e.a, 0, e.b, e.flags);
     case EXP_TRUE: case EXP_LIT: return kNoJump;
@@ -452,6 +454,7 @@ void SQCompiler::EmitBinary(SQExp &l, SQExp &r, SQInteger optok) {
             res.k = EXP_CMP;
             res.a = ToAnyReg(l);
             res.b = k;
+            res.ival = r.ival;  // (a small one goes into the jump of a condition itself)
             res.flags = (unsigned char)((optok == '<' ? CMP_L : optok == '>' ? CMP_G : optok == TK_LE ? CMP_LE : CMP_GE) |
                                         kCmpLiteral);
             l = res;

@@ -117,14 +117,14 @@ struct SQObjectPtr : public SQObject {
     explicit SQObjectPtr(SQUserPointer p) { _type = OT_USERPOINTER; _unVal.pUserPointer = p; }
     ~SQObjectPtr() { sq_objrelease(_type, _unVal); }
 
-    SQObjectPtr &operator=(const SQObjectPtr &o) {
+    SQ_REFINLINE SQObjectPtr &operator=(const SQObjectPtr &o) {
         SQObjectType tOld = _type; SQObjectValue vOld = _unVal;
         _type = o._type; _unVal = o._unVal;
         sq_objaddref(_type, _unVal);
         sq_objrelease(tOld, vOld);
         return *this;
     }
-    SQObjectPtr &operator=(SQObjectPtr &&o) noexcept {
+    SQ_REFINLINE SQObjectPtr &operator=(SQObjectPtr &&o) noexcept {
         if (this != &o) {
             SQObjectType tOld = _type; SQObjectValue vOld = _unVal;
             _type = o._type; _unVal = o._unVal;
@@ -133,7 +133,7 @@ struct SQObjectPtr : public SQObject {
         }
         return *this;
     }
-    SQObjectPtr &operator=(const SQObject &o) {
+    SQ_REFINLINE SQObjectPtr &operator=(const SQObject &o) {
         SQObjectType tOld = _type; SQObjectValue vOld = _unVal;
         _type = o._type; _unVal = o._unVal;
         sq_objaddref(_type, _unVal);

@@ -1261,6 +1261,19 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     }
                     SLOW_PATH_THEN((a(x), b(y)), CompareOp(OP3, a, b, res), if (sq_isfalse(res)) ci->_ip += OP1);
                 }
+                OPCODE(JCMPI) {
+                    const SQObjectPtr &x = STK(OPA);
+                    const SQInteger k = (SQInteger)(signed char)OP2;
+                    if (sqtype(x) == OT_INTEGER) {
+                        if (!int_cmp(OP3, _integer(x), k)) IP += OP1;
+                        NEXT();
+                    }
+                    if (sqtype(x) == OT_FLOAT) {
+                        if (!flt_cmp(OP3, _float(x), (SQFloat)k)) IP += OP1;
+                        NEXT();
+                    }
+                    SLOW_PATH_THEN((a(x), b(k)), CompareOp(OP3, a, b, res), if (sq_isfalse(res)) ci->_ip += OP1);
+                }
 #ifndef SQ_COMPUTED_GOTO
                 default:
                     Raise_Error("invalid instruction");
