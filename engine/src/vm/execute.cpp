@@ -157,7 +157,6 @@ bool SQVM::StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInte
     c->_ip = f->_instructions.data();
     c->_target = target;
     c->_flags &= (unsigned char)~CI_CTOR;
-    c->_lastline = -1;
     if (_debughookon) CallDebugHook('c', f->EntryLine());
     return true;
 }
@@ -717,12 +716,10 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                                 SAVEIP();
                                 c->_prevstkbase = (SQInt32)OP2;
                                 c->_prevtop = (SQInt32)(_top - _stackbase);
-                                c->_etraps = 0;
+                                SQ_INVARIANT(c->_etraps == 0 && c->_flags == 0);  // as every pop leaves them
                                 c->_ncalls = 1;
                                 SQ_INVARIANT(!c->_generator);  // frames left behind hold none
-                                c->_flags = 0;
                                 c->_target = TGT(OPA);
-                                c->_lastline = -1;
                                 SQ_INVARIANT(sqtype(c->_closure) == OT_NULL);  // frames left behind hold none
                                 c->_closure._type = OT_CLOSURE;
                                 c->_closure._unVal.pClosure = cl;
@@ -829,8 +826,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                             c->_closure = cl;
                             c->_literals = f->_literals.data();
                             c->_ip = f->_instructions.data();
-                            c->_lastline = -1;
-                            DISPATCH_R();
+                                                    DISPATCH_R();
                         }
                         if (!StartCall(cl, ci->_target, n, _stackbase, true)) THROWERR();
                         DISPATCH_R();
@@ -931,7 +927,8 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     {
                         // back to a script caller from a plain call: the frame is popped here
                         CallInfo *c = ci;
-                        if (c->_flags == 0 && !c->_generator && c->_etraps == 0 && !_debughookon) {
+                        if (c->_flags == 0 && c->_etraps == 0 && !_debughookon) {
+                            SQ_INVARIANT(!c->_generator);  // (CI_GENERATOR goes with it)
                             // (first: nothing is kept across the call)
                             if (_openouters) CloseOuters(_stackbase);
                             // the caller's registers and top, from this frame's

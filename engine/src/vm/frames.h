@@ -95,7 +95,11 @@ SQ_FORCEINLINE void SQVM::LeaveFrameInline() {
     CallInfo *c = ci;
     SQInteger last_top = _top;
     SQInteger last_base = _stackbase;
-    if (c->_etraps) _etraps.resize(_etraps.size() - (size_t)c->_etraps);
+    if (c->_etraps) {
+        _etraps.resize(_etraps.size() - (size_t)c->_etraps);
+        c->_etraps = 0;
+    }
+    c->_flags = 0;
     SQInteger base = last_base - c->_prevstkbase;
     SQInteger top = base + c->_prevtop;
     _stackbase = base;

@@ -73,6 +73,7 @@ void SQGenerator::Save(SQVM *v) {
     if (ci->_generator == this) {
         // drop the running frame's reference; the yielding code holds another one
         ci->_generator.reset();
+        ci->_flags &= (unsigned char)~SQVM::CI_GENERATOR;
     }
     _state = eSuspended;
 }
@@ -104,6 +105,7 @@ bool SQGenerator::Resume(SQVM *v, SQInt32 target) {
     ci->_closure = _ci._closure;
     ci->_ncalls = _ci._ncalls;
     ci->_generator = this;  // the running frame keeps the generator alive
+    ci->_flags |= SQVM::CI_GENERATOR;
     ci->_target = target;
     _state = eRunning;
     if (v->_debughookon) {  // reported where it stopped: its start, or the yield

@@ -48,6 +48,7 @@ struct SQVM final : SQCollectable {
         SQObjectPtr *_literals = nullptr;
         SQObjectPtr _closure;            // closure or native closure being run
         Ref<SQGenerator> _generator;     // the generator this frame runs (counted while it runs)
+        // _etraps and _flags are 0 in the frames above the running one (every pop leaves them so)
         SQInt32 _etraps = 0;             // traps pushed by this frame
         SQInt32 _prevstkbase = 0;        // caller's stack base, relative
         SQInt32 _prevtop = 0;
@@ -55,13 +56,13 @@ struct SQVM final : SQCollectable {
         SQInt32 _ncalls = 1;             // tail calls folded into this frame
         unsigned char _flags = 0;        // CI_ flags; 0 for a plain call from script code
         SQInt32 _genjump = 0;            // CI_GENFOREACH: jump by this much in the caller
-        SQInt32 _lastline = -1;          // last line reported to the debug hook
     };
     // CallInfo::_flags
     static constexpr unsigned char CI_ROOT = 1;        // entered from C (Call/Execute boundary)
     static constexpr unsigned char CI_CTOR = 2;        // constructor run by a class call: returns 'this'
     static constexpr unsigned char CI_TAILRET = 4;     // the caller returns this frame's result at once
     static constexpr unsigned char CI_GENFOREACH = 8;  // generator resumed by FOREACH: on its end, jump
+    static constexpr unsigned char CI_GENERATOR = 16;  // runs _generator (set with it)
     enum ExecutionType { ET_CALL, ET_RESUME_GENERATOR, ET_RESUME_VM, ET_RESUME_THROW_VM };
 
     explicit SQVM(SQSharedState *ss);
