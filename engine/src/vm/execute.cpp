@@ -18,6 +18,32 @@ inline SQInteger wadd(SQInteger a, SQInteger b) { return (SQInteger)((SQUnsigned
 inline SQInteger wsub(SQInteger a, SQInteger b) { return (SQInteger)((SQUnsignedInteger)a - (SQUnsignedInteger)b); }
 inline SQInteger wmul(SQInteger a, SQInteger b) { return (SQInteger)((SQUnsignedInteger)a * (SQUnsignedInteger)b); }
 
+// i / k and i % k (truncating) for an immediate k other than 0 and -1: a power of two by
+// shifts, the others by division (slow everywhere, and a library call on 32-bit ARM)
+inline bool pow2_shift(SQInteger k, int &s) {
+    if (k <= 0 || (k & (k - 1)) != 0) return false;
+#if defined(__GNUC__) || defined(__clang__)
+    s = __builtin_ctzll((unsigned long long)k);
+#else
+    s = 0;
+    while (((SQInteger)1 << s) != k) s++;
+#endif
+    return true;
+}
+inline SQInteger div_imm(SQInteger i, SQInteger k) {
+    int s;
+    if (!pow2_shift(k, s)) return i / k;
+    // rounds toward zero: a negative i is raised by k - 1 first (shifts of signed values are
+    // arithmetic)
+    const SQInteger bias = (i >> (sizeof(SQInteger) * 8 - 1)) & (k - 1);
+    return (i + bias) >> s;
+}
+inline SQInteger mod_imm(SQInteger i, SQInteger k) {
+    int s;
+    if (!pow2_shift(k, s)) return i % k;
+    return i - (div_imm(i, k) << s);
+}
+
 inline void realval(SQObjectPtr &v) {
     if (sqtype(v) == OT_WEAKREF) v = _weakref(v)->_obj;
 }
@@ -1212,8 +1238,8 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                              (OP3 & IMMF_LEFT) ? (SQFloat)k - f : f - (SQFloat)k)
                 SQ_ARITH_IMM(MULI, '*', true, wmul(i, k), true, f * (SQFloat)k)
                 // 0 and -1 (division error, overflow) and float operands take the generic path
-                SQ_ARITH_IMM(DIVI, '/', k != 0 && k != -1, i / k, true, f / (SQFloat)k)
-                SQ_ARITH_IMM(MODI, '%', k != 0 && k != -1, i % k, true, std::fmod(f, (SQFloat)k))
+                SQ_ARITH_IMM(DIVI, '/', k != 0 && k != -1, div_imm(i, k), true, f / (SQFloat)k)
+                SQ_ARITH_IMM(MODI, '%', k != 0 && k != -1, mod_imm(i, k), true, std::fmod(f, (SQFloat)k))
 #undef SQ_ARITH_IMM
 #define SQ_EQUALITY_IMM(name, want)                                                          \
                 OPCODE(name) {                                                                \
