@@ -524,8 +524,16 @@ void SQCompiler::BinaryExpr(SQExp &e, int minprec) {
     }
 }
 
-void SQCompiler::UnaryExpr(SQExp &e) {
+// An operand: prefix operators or a primary expression, then member, index, call and postfix
+// ++/-- steps. A prefix operator's operand is such an operand too; it ends after a postfix step,
+// and the steps that follow apply to the operator's result: "-x++ .len()" is (-(x++)).len().
+void SQCompiler::UnaryExpr(SQExp &e, bool inplace) {
     DepthGuard g(this);
+    PrefixExpr(e, inplace);
+    PostfixExpr(e, inplace);
+}
+
+void SQCompiler::PrefixExpr(SQExp &e, bool inplace) {
     SQInteger tok = Tok();
     unsigned char op;
     switch (tok) {
@@ -537,10 +545,9 @@ void SQCompiler::UnaryExpr(SQExp &e) {
     case TK_RESUME: op = OP_RESUME; break;
     case TK_DELETE: {
         Lex();
-        _nopostfix = Tok() != TK_PLUSPLUS && Tok() != TK_MINUSMINUS;
-        UnaryExpr(e);
-        _nopostfix = false;
-        if ((e.k == EXP_LOCAL || e.k == EXP_OUTER) && !e.paren) Error("cannot delete an (outer) local");
+        UnaryExpr(e, true);
+        if (((e.k == EXP_LOCAL || e.k == EXP_OUTER) && !e.paren) || e.stepped != EXP_VOID)
+            Error("cannot delete an (outer) local");
         if (e.isbase || (e.k != EXP_SLOT && e.k != EXP_SLOTK)) Error("can't delete an expression");
         ToSlot(e);
         FreeExp(e);
@@ -554,15 +561,15 @@ void SQCompiler::UnaryExpr(SQExp &e) {
     }
     case TK_PLUSPLUS: case TK_MINUSMINUS:
         Lex();
-        UnaryExpr(e);
+        UnaryExpr(e, true);
         IncDec(e, tok == TK_MINUSMINUS, false);
         return;
     default:
-        PostfixExpr(e);
+        PrimaryExpr(e);
         return;
     }
     Lex();
-    UnaryExpr(e);
+    UnaryExpr(e, inplace);
     if (op == OP_NEG && e.k == EXP_INT) { e.ival = (SQInteger)(0 - (SQUnsignedInteger)e.ival); return; }
     if (op == OP_NEG && e.k == EXP_FLOAT) { e.fval = -e.fval; return; }
     if (op == OP_BWNOT && e.k == EXP_INT) { e.ival = ~e.ival; return; }
@@ -580,6 +587,21 @@ void SQCompiler::IncDec(SQExp &e, bool dec, bool postfix) {
     unsigned char flags = (dec ? INCF_DEC : 0) | (postfix ? INCF_POSTFIX : 0);
     SQExp res;
     res.k = EXP_REG;
+    if (!postfix && e.stepped == EXP_LOCAL) {
+        // ++x++ on a local: the prefix step applies to the value x++ left, not to x again.
+        _fs->Emit(OP_INCL, NOREG, e.a, 0, flags);
+        e.stepped = EXP_VOID;
+        return;
+    }
+    if (!postfix && e.stepped == EXP_OUTER) {
+        // On a free variable both steps apply to the variable.
+        _fs->FreeReg(e.a);
+        SQInteger t = _fs->AllocReg();
+        _fs->Emit(OP_INCOUTER, t, e.b, 0, flags);
+        res.a = t;
+        e = res;
+        return;
+    }
     if (e.paren || e.isbase) Error("can't '++' or '--' an expression");
     switch (e.k) {
     case EXP_LOCAL: {
@@ -594,12 +616,17 @@ void SQCompiler::IncDec(SQExp &e, bool dec, bool postfix) {
         SQInteger t = _fs->AllocReg();
         _fs->Emit(OP_INCL, t, e.a, 0, flags);
         res.a = t;
+        res.stepped = EXP_LOCAL;
         break;
     }
     case EXP_OUTER: {
         SQInteger t = _fs->AllocReg();
         _fs->Emit(OP_INCOUTER, t, e.a, 0, flags);
         res.a = t;
+        if (postfix) {
+            res.stepped = EXP_OUTER;
+            res.b = e.a;
+        }
         break;
     }
     case EXP_SLOTK:  // a plain global too: INC on 'this' falls back to the root table
@@ -617,10 +644,7 @@ void SQCompiler::IncDec(SQExp &e, bool dec, bool postfix) {
     e = res;
 }
 
-void SQCompiler::PostfixExpr(SQExp &e) {
-    bool nopostfix = _nopostfix;  // only this level: subexpressions are ordinary
-    _nopostfix = false;
-    PrimaryExpr(e);
+void SQCompiler::PostfixExpr(SQExp &e, bool inplace) {
     for (;;) {
         switch (Tok()) {
         case '.': {
@@ -667,12 +691,7 @@ void SQCompiler::PostfixExpr(SQExp &e) {
             if (_lex._newlinebefore) return;
             bool dec = Tok() == TK_MINUSMINUS;
             Lex();
-            if (nopostfix) {
-                // In a class name or delete's operand a slot takes no postfix step; a local
-                // stays a local, which neither accepts (their statements refuse it).
-                if (e.k == EXP_LOCAL || e.k == EXP_OUTER) return;
-                Error("can't '++' or '--' an expression");
-            }
+            if (inplace && (e.k == EXP_SLOT || e.k == EXP_SLOTK)) Error("can't '++' or '--' an expression");
             IncDec(e, dec, true);
             return;
         }
@@ -831,6 +850,7 @@ void SQCompiler::PrimaryExpr(SQExp &e) {
         Expect(')');
         if (e.k == EXP_SLOT || e.k == EXP_SLOTK) ToNextReg(e);
         else if (e.k == EXP_LOCAL || e.k == EXP_OUTER) e.paren = true;
+        e.stepped = EXP_VOID;
         return;
     case '[':
         ArrayLiteral(e);

@@ -97,7 +97,7 @@ void SQCompiler::ClassExpr(SQExp &e) {
     if (Tok() == TK_EXTENDS) {
         Lex();
         SQExp b;
-        PostfixExpr(b);
+        UnaryExpr(b);
         base = ToNextReg(b);
     }
     if (Tok() == TK_ATTR_OPEN) {

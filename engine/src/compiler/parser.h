@@ -33,6 +33,9 @@ struct SQExp {
     unsigned char flags = 0;  // GET flags of slots, cmpop of EXP_CMP
     bool isbase = false;      // slot of 'base': method calls keep the current 'this'
     bool paren = false;       // a local in parentheses or after ++x: a value, not a target
+    // After x++ on a local or a free variable (EXP_LOCAL or EXP_OUTER; the free variable's index
+    // in b): a prefix ++/-- around it, delete and a class name still see that variable.
+    SQExpKind stepped = EXP_VOID;
 };
 
 class SQCompiler {
@@ -84,8 +87,11 @@ private:
     void AssignExpr(SQExp &e);
     void TernaryExpr(SQExp &e);
     void BinaryExpr(SQExp &e, int level);
-    void UnaryExpr(SQExp &e);
-    void PostfixExpr(SQExp &e);
+    // inplace: the operand of a prefix ++/--, of delete or of a class name, through any prefix
+    // operators inside it; a slot there takes no postfix ++/--.
+    void UnaryExpr(SQExp &e, bool inplace = false);
+    void PrefixExpr(SQExp &e, bool inplace);
+    void PostfixExpr(SQExp &e, bool inplace);
     void PrimaryExpr(SQExp &e);
     void ResolveName(SQExp &e, const SQObjectPtr &name);
     void ConstantToExp(SQExp &e, const SQObjectPtr &val);
@@ -131,7 +137,6 @@ private:
     SQInteger _depth = 0;
     SQInteger _lastline = 1;  // line of the last consumed token
     bool _discard = false;    // the expression being parsed is an expression statement
-    bool _nopostfix = false;  // the next postfix expression takes no ++/-- (class name, delete)
 };
 
 // Bounds the parser's recursion: at most this many levels, and no deeper than the C stack

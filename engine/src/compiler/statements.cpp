@@ -476,11 +476,8 @@ void SQCompiler::ClassStatement() {
     Lex();  // class
     // The name is any slot expression: A, ::A, t.B, t["C"], f().D
     SQExp target;
-    // The name takes no postfix ++ or -- (a prefix one makes it an ordinary operand).
-    _nopostfix = Tok() != TK_PLUSPLUS && Tok() != TK_MINUSMINUS;
-    UnaryExpr(target);
-    _nopostfix = false;
-    if ((target.k == EXP_LOCAL || target.k == EXP_OUTER) && !target.paren)
+    UnaryExpr(target, true);
+    if (((target.k == EXP_LOCAL || target.k == EXP_OUTER) && !target.paren) || target.stepped != EXP_VOID)
         Error("cannot create a class in a local with the syntax(class <local>)");  // "syntax(": the reference's exact text
     if ((target.k != EXP_SLOTK && target.k != EXP_SLOT) || target.isbase) Error("invalid class name");
     ToSlot(target);
