@@ -9,7 +9,8 @@
 #
 # Builds nothing. Environment: LUA (default lua5.4), REFERENCE (default
 # ../shared/oracle/reference-shell beside the repository; "none" leaves it out), RUNS (default 7),
-# WARMUP (default 1), MEMORY (default 1; 0 skips the memory part).
+# WARMUP (default 1), MEMORY (default 1; 0 skips the memory part), PIN (a CPU number: every run
+# is bound to that CPU with taskset, so that the three programs share one core's conditions).
 #
 # Interleaved: every round runs each benchmark once with each program (the order of the programs
 # turns from round to round), so that load from elsewhere on the machine hits all of them alike.
@@ -27,12 +28,15 @@ reference=${REFERENCE:-$here/../../shared/oracle/reference-shell}
 lua=${LUA:-lua5.4}
 command -v "$lua" >/dev/null 2>&1 || { echo "note: $lua not found, Lua columns left empty" >&2; lua=none; }
 
-exec python3 - "$here" "$corvane" "$reference" "$lua" "${RUNS:-7}" "${WARMUP:-1}" "${MEMORY:-1}" "$@" <<'PY'
+pin=${PIN:-}
+[[ -z $pin ]] || command -v taskset >/dev/null 2>&1 || { echo "PIN needs taskset (util-linux)" >&2; exit 2; }
+
+exec python3 - "$here" "$corvane" "$reference" "$lua" "${RUNS:-7}" "${WARMUP:-1}" "${MEMORY:-1}" "$pin" "$@" <<'PY'
 import math, os, subprocess, sys
 
-here, corvane, reference, lua, runs, warmup, memory = sys.argv[1:8]
+here, corvane, reference, lua, runs, warmup, memory, pin = sys.argv[1:9]
 runs, warmup = int(runs), int(warmup)
-names = sys.argv[8:] or sorted(f[:-4] for f in os.listdir(here) if f.endswith(".nut"))
+names = sys.argv[9:] or sorted(f[:-4] for f in os.listdir(here) if f.endswith(".nut"))
 # the benchmarks of the original suite (../shared/bench); the others were added here
 suite = ["arrays", "closures", "fib", "generators", "loops", "methods", "spectral", "strings", "tables"]
 for n in names:
@@ -59,6 +63,8 @@ def script_output(data, framed):
 def run(cmd, cwd):
     # CPU time (user + system: less disturbed than wall time by other load on the machine),
     # peak resident memory (KiB) and output of one run
+    if pin:
+        cmd = ["taskset", "-c", pin] + cmd
     p = subprocess.Popen(cmd, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                          stderr=subprocess.DEVNULL)
     out = p.stdout.read()
@@ -133,7 +139,8 @@ for c in rat:
     s, a = geo(gm[c]["suite"]), geo(gm[c]["all"])
     print(f"Geometric mean of corvane / {c}: {fmt(s, '%.2f')} over the original suite "
           f"({len(gm[c]['suite'])} benchmarks), {fmt(a, '%.2f')} over all but empty")
-print(f"Medians of {runs} interleaved runs after {warmup} warm-up; checks: " + ", ".join(cols))
+print(f"Medians of {runs} interleaved runs after {warmup} warm-up"
+      + (f", every run on CPU {pin}" if pin else "") + "; checks: " + ", ".join(cols))
 
 if memory == "1":
     # bytes per object: peak memory with 10^6 of them, less the same loop storing integers

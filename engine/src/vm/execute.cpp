@@ -48,8 +48,8 @@ inline void realval(SQObjectPtr &v) {
     if (sqtype(v) == OT_WEAKREF) v = _weakref(v)->_obj;
 }
 
-// d = s, skipped when d holds that value already (the 'this' register of calls in a loop
-// mostly does): no count taken and given back.
+// d = s, skipped when d holds that value already (calls in a loop through a 'this' register
+// nothing else uses): no count taken and given back.
 SQ_FORCEINLINE void set_unless_same(SQObjectPtr &d, const SQObjectPtr &s) {
     if (d._type != s._type || d._unVal.raw != s._unVal.raw) d = s;
 }
@@ -852,7 +852,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                             c->_closure = cl;
                             c->_literals = f->_literals.data();
                             c->_ip = f->_instructions.data();
-                                                    DISPATCH_R();
+                            DISPATCH_R();
                         }
                         if (!StartCall(cl, ci->_target, n, _stackbase, true)) THROWERR();
                         DISPATCH_R();
