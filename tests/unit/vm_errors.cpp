@@ -113,6 +113,52 @@ TEST_F(VmErrors, GeneratorResumedThroughTheApi) {
     sq_pop(v_, 2);
 }
 
+// Userdata made by the script's tracked(): their release hook counts them out again.
+int g_tracked_made = 0, g_tracked_alive = 0;
+SQInteger native_tracked(HSQUIRRELVM v) {
+    sq_newuserdata(v, 8);
+    sq_setreleasehook(v, -1, [](SQUserPointer, SQInteger) -> SQInteger { g_tracked_alive--; return 1; });
+    g_tracked_made++;
+    g_tracked_alive++;
+    return 1;
+}
+
+TEST_F(VmErrors, ResumeOverACallersDeadRegistersReleasesWhatTheyHeld) {
+    // A frame smaller than its caller resumes a generator: the generator's registers go above
+    // that frame's top, over the caller's registers that still hold the arguments of an earlier
+    // call. Whatever those held must be released by the time the VM is closed.
+    const std::string prelude =
+        "function gen() { local a = 1, b = 2, c = 3, d = 4; yield a; yield b; }\n"
+        "function many(a, b, c, d, e, f) {}\n";
+    const struct {
+        const char *what, *script;
+    } cases[] = {
+        {"resume, generator left suspended",
+         "function start(g) { resume g; }\n"
+         "local g = gen(); many(1, 2, 3, 4, 5, tracked()); start(g);"},
+        {"foreach over the generator",
+         "function loop(g) { foreach (v in g) break; }\n"
+         "local g = gen(); many(1, 2, 3, 4, 5, tracked()); loop(g);"},
+        {"resume, then an uncaught error",
+         "function start(g) { return resume g; }\n"
+         "local g = gen(); many(1, 2, 3, 4, 5, tracked()); start(g); print(1, 2);"},
+    };
+    for (const auto &c : cases) {
+        g_tracked_made = g_tracked_alive = 0;
+        sq_pushroottable(v_);
+        sq_pushstring(v_, "tracked", -1);
+        sq_newclosure(v_, native_tracked, 0);
+        sq_newslot(v_, -3, SQFalse);
+        sq_pop(v_, 1);
+        run(prelude + c.script);
+        EXPECT_EQ(g_tracked_made, 1) << c.what;
+        sq_close(v_);
+        EXPECT_EQ(g_tracked_alive, 0) << c.what;
+        v_ = sq_open(1024);
+        sq_setprintfunc(v_, collect, collect);
+    }
+}
+
 TEST_F(VmErrors, HandlerStillRunsAfterAStackOverflow) {
     run("seterrorhandler(function(e) { print(\"handled: \" + e); });");
     out_.clear();

@@ -155,7 +155,9 @@ bool SQVM::StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInte
     SQInteger need = nparams + (varparams ? 1 : 0);
     if (framesize < need) framesize = need;
     SQInteger used = nargs > need ? nargs : need;
-    // slots above the caller's top hold no counted value (frames release what they leave behind)
+    // slots above the caller's top hold no counted value of the caller's (frames release what
+    // they leave behind); a caller further out may have dead registers there, which are written
+    // before they are read and released when that frame ends
     SQInteger dirty = _top - stackbase;
     if (tailcall || dirty > framesize) dirty = framesize;
     if (!EnterFrameInline(stackbase, stackbase + framesize, tailcall)) return false;
@@ -759,7 +761,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                                 c->_literals = f->_literals.data();
                                 c->_ip = f->_instructions.data();
                                 // the caller's registers above the arguments; those above its
-                                // top hold no counted value
+                                // top hold no counted value of its own (see StartCall)
                                 SQInteger dirty = _top - base;
                                 if (dirty > framesize) dirty = framesize;
                                 ci = c;

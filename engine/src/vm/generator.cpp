@@ -1,5 +1,6 @@
 // Generators: saving a frame at yield and putting it back on a VM at resume.
 #include "vm/generator.h"
+#include "vm/frames.h"
 
 #include <cstring>
 
@@ -9,6 +10,7 @@ namespace {
 // move whole frames: a plain copy of the bits without per-value reference counting.
 inline void move_to_nulls(SQObjectPtr *dst, SQObjectPtr *src, SQInteger n) {
     if (n <= 0) return;
+    for (SQInteger i = 0; i < n; i++) SQ_INVARIANT(!ISREFCOUNTED(dst[i]._type));
     std::memcpy(static_cast<void *>(dst), static_cast<const void *>(src), (size_t)n * sizeof(SQObjectPtr));
     for (SQInteger i = 0; i < n; i++) {
         src[i]._type = OT_NULL;
@@ -86,7 +88,11 @@ bool SQGenerator::Resume(SQVM *v, SQInt32 target) {
     SQInteger newbase = v->_top;
     if (!v->EnterFrame(newbase, newbase + size, false)) return false;
     SQVM::CallInfo *ci = v->ci;
-    // slots above the old top hold no counted value (frames release what they leave behind)
+    // The frame goes above the running frame's top, which may lie below a caller's top: the
+    // caller's dead registers there can still hold counted values (calls do not clear them).
+    // Released first, so that the copy of the bits overwrites only nulls.
+    SQObjectPtr *dst = v->_stack.data() + newbase;
+    sqframes::release_range(dst, dst + size);
     move_to_nulls(v->_stack.data() + newbase, _stack.data(), size);
     if (_thisweak) {
         SQObjectPtr &self = v->_stack[(size_t)newbase];
