@@ -6,15 +6,27 @@
 
 namespace {
 
-// Moves n values from src to dst, which holds only nulls; src is left null. Yield and resume
-// move whole frames: a plain copy of the bits without per-value reference counting.
+// Moves n values from src to dst, which holds only nulls; src is left null. Yield moves whole
+// frames: a plain copy of the bits without per-value reference counting.
 inline void move_to_nulls(SQObjectPtr *dst, SQObjectPtr *src, SQInteger n) {
-    if (n <= 0) return;
-    for (SQInteger i = 0; i < n; i++) SQ_INVARIANT(!ISREFCOUNTED(dst[i]._type));
-    std::memcpy(static_cast<void *>(dst), static_cast<const void *>(src), (size_t)n * sizeof(SQObjectPtr));
-    for (SQInteger i = 0; i < n; i++) {
-        src[i]._type = OT_NULL;
-        src[i]._unVal.pUserPointer = nullptr;
+    for (SQObjectPtr *end = dst + n; dst < end; dst++, src++) {
+        SQ_INVARIANT(!ISREFCOUNTED(dst->_type));
+        std::memcpy(static_cast<void *>(dst), static_cast<const void *>(src), sizeof(SQObjectPtr));
+        src->_type = OT_NULL;
+        src->_unVal.pUserPointer = nullptr;
+    }
+}
+
+// The same onto slots that may hold counted values: they are released (resume puts a frame
+// above the running frame's top, where a caller further out may have dead registers).
+inline void move_over(SQObjectPtr *dst, SQObjectPtr *src, SQInteger n) {
+    for (SQObjectPtr *end = dst + n; dst < end; dst++, src++) {
+        SQObjectType t = dst->_type;
+        SQRefCounted *r = dst->_unVal.pRefCounted;
+        std::memcpy(static_cast<void *>(dst), static_cast<const void *>(src), sizeof(SQObjectPtr));
+        src->_type = OT_NULL;
+        src->_unVal.pUserPointer = nullptr;
+        if (ISREFCOUNTED(t) && --r->_uiRef == 0) sqframes::release_value(r);
     }
 }
 
@@ -88,12 +100,9 @@ bool SQGenerator::Resume(SQVM *v, SQInt32 target) {
     SQInteger newbase = v->_top;
     if (!v->EnterFrame(newbase, newbase + size, false)) return false;
     SQVM::CallInfo *ci = v->ci;
-    // The frame goes above the running frame's top, which may lie below a caller's top: the
-    // caller's dead registers there can still hold counted values (calls do not clear them).
-    // Released first, so that the copy of the bits overwrites only nulls.
-    SQObjectPtr *dst = v->_stack.data() + newbase;
-    sqframes::release_range(dst, dst + size);
-    move_to_nulls(v->_stack.data() + newbase, _stack.data(), size);
+    // The frame lies above the running frame's top, which may lie below a caller's top: the
+    // dead registers of that caller there can still hold counted values (calls leave them).
+    move_over(v->_stack.data() + newbase, _stack.data(), size);
     if (_thisweak) {
         SQObjectPtr &self = v->_stack[(size_t)newbase];
         if (sqtype(self) == OT_WEAKREF) self = _weakref(self)->_obj;
