@@ -1,5 +1,6 @@
 // Operators on values: arithmetic, bitwise, comparison, equality, and the conversions to
 // text that operators and error messages use.
+#include <bit>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -33,12 +34,7 @@ size_t decimal_digits(SQUnsignedInteger u) {
         1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
         100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
         1000000000000000000ULL, 10000000000000000000ULL};
-#if defined(__GNUC__) || defined(__clang__)
-    unsigned bits = 64 - (unsigned)__builtin_clzll((unsigned long long)u | 1);
-#else
-    unsigned bits = 1;
-    while (bits < 64 && ((uint64_t)u >> bits)) bits++;
-#endif
+    unsigned bits = (unsigned)std::bit_width((uint64_t)u);
     unsigned t = bits * 1233 >> 12;
     return t + ((uint64_t)u >= kPow10[t]);
 }

@@ -1,5 +1,6 @@
 // The interpreter loop. Script-to-script calls, returns, generator resumes and yields stay in
 // this loop (no C recursion); natives, metamethods and error handlers nest through Call.
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -22,12 +23,7 @@ inline SQInteger wmul(SQInteger a, SQInteger b) { return (SQInteger)((SQUnsigned
 // shifts, the others by division (slow everywhere, and a library call on 32-bit ARM)
 inline bool pow2_shift(SQInteger k, int &s) {
     if (k <= 0 || (k & (k - 1)) != 0) return false;
-#if defined(__GNUC__) || defined(__clang__)
-    s = __builtin_ctzll((unsigned long long)k);
-#else
-    s = 0;
-    while (((SQInteger)1 << s) != k) s++;
-#endif
+    s = std::countr_zero((SQUnsignedInteger)k);
     return true;
 }
 inline SQInteger div_imm(SQInteger i, SQInteger k) {
@@ -46,12 +42,6 @@ inline SQInteger mod_imm(SQInteger i, SQInteger k) {
 
 inline void realval(SQObjectPtr &v) {
     if (sqtype(v) == OT_WEAKREF) v = _weakref(v)->_obj;
-}
-
-// d = s, skipped when d holds that value already (calls in a loop through a 'this' register
-// nothing else uses): no count taken and given back.
-SQ_FORCEINLINE void set_unless_same(SQObjectPtr &d, const SQObjectPtr &s) {
-    if (d._type != s._type || d._unVal.raw != s._unVal.raw) d = s;
 }
 
 inline bool int_cmp(SQInteger op, SQInteger a, SQInteger b) {
@@ -532,7 +522,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         }
                         if (p) {
                             STK(OPA) = sq_realval(*p);
-                            set_unless_same(STK(OPA + 1), STK(0));
+                            STK(OPA + 1) = STK(0);
                             NEXT();
                         }
                     }
@@ -773,7 +763,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                                 ip = c->_ip;
 #endif
                                 // last: a release can run a hook
-                                if (n < dirty) sqframes::null_range(stk + n, stk + dirty);
+                                if (n < dirty) sqframes::release_range(stk + n, stk + dirty);
                                 NEXT();
                             }
                         }
@@ -845,9 +835,9 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         SQFunctionProto *f = cl->_function;
                         if (f->_plainargs == n && !cl->_env && _stackbase + f->_stacksize <= _framelimit && !*interrupt) {
                             // what StartCall does for such a call: the frame's registers above
-                            // the arguments cleared, the frame taken over by the callee
+                            // the arguments released, the frame taken over by the callee
                             SQInteger framesize = f->_stacksize;
-                            sqframes::null_range(&STKF(n), &STKF(framesize));
+                            sqframes::release_range(&STKF(n), &STKF(framesize));
                             CallInfo *c = ci;
                             c->_ncalls++;
                             _top = _stackbase + framesize;
@@ -907,7 +897,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         if (sqtype(self) == OT_TABLE && sqtype(key) == OT_STRING) {
                             if (SQObjectPtr *p = _table(self)->FindStr(_string(key))) {
                                 SQObjectPtr fn(sq_realval(*p));
-                                set_unless_same(STK(OP3), self);
+                                STK(OP3) = self;
                                 STK(OPA) = std::move(fn);
                                 DISPATCH();
                             }
@@ -918,7 +908,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         if (sqtype(self) == OT_INSTANCE && sqtype(key) == OT_STRING) {
                             if (SQObjectPtr *p = _instance(self)->FindMemberStr(_string(key))) {
                                 SQObjectPtr fn(sq_realval(*p));
-                                set_unless_same(STK(OP3), self);
+                                STK(OP3) = self;
                                 STK(OPA) = std::move(fn);
                                 DISPATCH();
                             }
@@ -1288,16 +1278,15 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                 }
                 OPCODE(JCMPI) {
                     const SQObjectPtr &x = STK(OPA);
-                    const SQInteger k = (SQInteger)(signed char)OP2;
-                    if (sqtype(x) == OT_INTEGER) {
-                        if (!int_cmp(OP3, _integer(x), k)) IP += OP1;
+                    SQObject y;
+                    y._type = OT_INTEGER;
+                    y._unVal.nInteger = (SQInteger)(signed char)OP2;
+                    bool r;
+                    if (num_cmp(OP3, x, y, r)) {
+                        if (!r) IP += OP1;
                         NEXT();
                     }
-                    if (sqtype(x) == OT_FLOAT) {
-                        if (!flt_cmp(OP3, _float(x), (SQFloat)k)) IP += OP1;
-                        NEXT();
-                    }
-                    SLOW_PATH_THEN((a(x), b(k)), CompareOp(OP3, a, b, res), if (sq_isfalse(res)) ci->_ip += OP1);
+                    SLOW_PATH_THEN((a(x), b(y)), CompareOp(OP3, a, b, res), if (sq_isfalse(res)) ci->_ip += OP1);
                 }
 #ifndef SQ_COMPUTED_GOTO
                 default:

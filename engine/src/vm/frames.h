@@ -17,21 +17,9 @@ namespace sqframes {
 #endif
 inline void release_value(SQRefCounted *r) { r->Release(); }
 
-// Nulls [p, e), releasing what the slots held. Counts by hand (no invariant check, the
-// release out of line): the loop runs at every return and stays this short.
-SQ_FORCEINLINE void null_range(SQObjectPtr *p, SQObjectPtr *e) {
-    for (; p < e; p++) {
-        SQObjectType t = p->_type;
-        SQRefCounted *r = p->_unVal.pRefCounted;
-        p->_type = OT_NULL;
-        p->_unVal.pUserPointer = nullptr;
-        if (ISREFCOUNTED(t) && --r->_uiRef == 0) release_value(r);
-    }
-}
-
-// Releases what [p, e) holds above a frame's top: counted values become null, the others
-// are left as they are (the slots above the top hold no counted value; what else they hold
-// is written before it is read).
+// Releases the counted values in [p, e): they become null, the other values stay (a register
+// is written before it is read; nothing counted is left above a frame's top). Counts by hand,
+// the release out of line: the loop runs at every return and stays this short.
 SQ_FORCEINLINE void release_range(SQObjectPtr *p, SQObjectPtr *e) {
     for (; p < e; p++) {
         if (ISREFCOUNTED(p->_type)) {
@@ -66,10 +54,9 @@ SQ_FORCEINLINE bool SQVM::EnterFrameInline(SQInteger newbase, SQInteger newtop, 
         CallInfo *c = &_callsstack[(size_t)css];
         c->_prevstkbase = (SQInt32)(newbase - _stackbase);
         c->_prevtop = (SQInt32)(_top - _stackbase);
-        c->_etraps = 0;
+        SQ_INVARIANT(c->_etraps == 0 && c->_flags == 0);  // as every pop leaves them
         c->_ncalls = 1;
         SQ_INVARIANT(!c->_generator);  // frames left behind hold none
-        c->_flags = 0;
         c->_target = -1;
         c->_ip = nullptr;
         c->_literals = nullptr;
@@ -109,7 +96,7 @@ SQ_FORCEINLINE void SQVM::LeaveFrameInline() {
     if (c->_generator) c->_generator.reset();
     // release what the dead frame held, so that weak references see it go
     SQObjectPtr *stk = _stack.data();
-    sqframes::null_range(stk + (top > last_base ? top : last_base), stk + last_top);
+    sqframes::release_range(stk + (top > last_base ? top : last_base), stk + last_top);
     c->_closure.Null();
 }
 
