@@ -16,7 +16,12 @@ extern "C" {
 #define SQTrue  (1)
 #define SQFalse (0)
 
-#define SQ_UNUSED_ARG(x) (void)(x)
+/* Marks a parameter unused where it is declared: SQInteger f(HSQUIRRELVM SQ_UNUSED_ARG(v)) */
+#if defined(__GNUC__) || defined(__clang__)
+#define SQ_UNUSED_ARG(x) x __attribute__((__unused__))
+#else
+#define SQ_UNUSED_ARG(x) x
+#endif
 
 #define SQ_OK (0)
 #define SQ_ERROR (-1)

@@ -8,9 +8,8 @@
 #include <sqstdaux.h>
 #include <sqstdio.h>
 
-static void print_to_stdout(HSQUIRRELVM v, const SQChar *fmt, ...) {
+static void print_to_stdout(HSQUIRRELVM SQ_UNUSED_ARG(v), const SQChar *fmt, ...) {
     va_list ap;
-    SQ_UNUSED_ARG(v);
     va_start(ap, fmt);
     vprintf(fmt, ap);
     va_end(ap);

@@ -21,6 +21,7 @@ TEST_F(ApiObjects, TableSlotsDelegatesAndIteration) {
     sq_pushstring(v, "zz", -1);
     sq_pushinteger(v, 0);
     EXPECT_TRUE(SQ_FAILED(sq_set(v, -3)));  // set does not create
+    sq_pop(v, 2);                           // and leaves key and value when it fails
     sq_pushstring(v, "c", -1);
     sq_pushinteger(v, 3);
     ASSERT_TRUE(SQ_SUCCEEDED(sq_rawset(v, -3)));
@@ -383,7 +384,7 @@ TEST_F(ApiObjects, HostReferencesCountAndKeepObjectsAlive) {
     sq_pop(v, 1);
     EXPECT_EQ(sq_release(v, &o), SQFalse);
     EXPECT_EQ(sq_release(v, &o), SQTrue);
-    EXPECT_TRUE(sq_isnull(o));  // reset once the last reference went
+    EXPECT_EQ(sq_type(o), OT_ARRAY);  // the handle is left as it was (the array is gone), as the reference leaves it
     HSQOBJECT i;
     sq_pushinteger(v, 3);
     sq_getstackobj(v, -1, &i);

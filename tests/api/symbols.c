@@ -292,6 +292,9 @@
 
 typedef void (*any_function)(void);
 
+/* SQ_UNUSED_ARG in a parameter list, as natives written for the library use it */
+static SQInteger unused_native(HSQUIRRELVM SQ_UNUSED_ARG(v)) { return 0; }
+
 static const struct {
     const char *name;
     any_function address;
@@ -485,7 +488,7 @@ int main(void) {
     sq_resetobject(&o);
     if (!sq_isnull(o) || sq_type(o) != OT_NULL) missing++;
     if (_RAW_TYPE(OT_TABLE) != SQ_RT_TABLE || _RT_TABLE != SQ_RT_TABLE || _RT_MASK != SQ_RT_MASK) missing++;
-    SQ_UNUSED_ARG(o);
+    if (unused_native(NULL) != 0) missing++;
     if (missing) return 1;
     printf("all %u functions linked\n", (unsigned)n);
     return 0;

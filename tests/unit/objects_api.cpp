@@ -102,7 +102,7 @@ TEST_F(ObjectsApi, NextVisitsEverySlotOnce) {
 }
 
 // sq_addref keeps an otherwise unreachable cycle alive through collections; the last
-// sq_release resets the handle and lets the collector free it.
+// sq_release lets the collector free it (the handle is left as it was).
 TEST_F(ObjectsApi, HostReferencesAreCollectorRoots) {
     sq_newtable(v);
     sq_pushstring(v, "self", -1);
@@ -128,7 +128,7 @@ TEST_F(ObjectsApi, HostReferencesAreCollectorRoots) {
 
     EXPECT_FALSE(sq_release(v, &h));
     EXPECT_TRUE(sq_release(v, &h));
-    EXPECT_EQ(h._type, OT_NULL);
+    EXPECT_EQ(h._type, OT_TABLE);
     EXPECT_GE(sq_collectgarbage(v), 1);
     sq_pushobject(v, weak);
     sq_getweakrefval(v, -1);

@@ -40,6 +40,7 @@ SQClass *SQClass::Create(SQSharedState *ss, SQClass *base) {
 }
 
 SQClass::~SQClass() {
+    if (_hook) _hook(_typetag, 0);  // a class's release hook gets its type tag
     _members.reset();
     _base.reset();
 }

@@ -194,6 +194,7 @@ inline bool sq_isfalse(const SQObject &o) {
     case OT_NULL: return true;
     case OT_INTEGER: case OT_BOOL: return _integer(o) == 0;
     case OT_FLOAT: return _float(o) == SQFloat(0);
+    case OT_USERPOINTER: return _userpointer(o) == nullptr;
     default: return false;
     }
 }

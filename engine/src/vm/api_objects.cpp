@@ -9,10 +9,16 @@ namespace {
 
 inline SQSharedState *SS(HSQUIRRELVM v) { return v->_sharedstate; }
 
-// The stack value at idx if it has type t; otherwise raises "wrong argument type".
+// The stack value at idx if it has type t; otherwise raises the reference's
+// "wrong argument type, expected 'array' got 'table'".
 #define GET_TYPED(v, idx, t, o)                                       \
     SQObjectPtr &o = stack_get(v, idx);                               \
-    if (sqtype(o) != (t)) return sq_throwerror(v, "wrong argument type")
+    if (sqtype(o) != (t)) return WrongType(v, t, o)
+
+SQRESULT WrongType(HSQUIRRELVM v, SQObjectType expected, const SQObject &got) {
+    v->Raise_Error("wrong argument type, expected '%s' got '%s'", sq_typename(expected), sq_typename(got));
+    return SQ_ERROR;
+}
 
 SQUserPointer TypeTagOf(const SQObject &o, bool &ok) {
     ok = true;
@@ -84,7 +90,7 @@ SQRESULT sq_bindenv(HSQUIRRELVM v, SQInteger idx) try {
     if (sqtype(o) != OT_CLOSURE && sqtype(o) != OT_NATIVECLOSURE)
         return sq_throwerror(v, "the target is not a closure");
     SQObjectPtr &env = stack_get(v, -1);
-    if (sqtype(env) != OT_TABLE && sqtype(env) != OT_CLASS && sqtype(env) != OT_INSTANCE)
+    if (sqtype(env) != OT_TABLE && sqtype(env) != OT_ARRAY && sqtype(env) != OT_CLASS && sqtype(env) != OT_INSTANCE)
         return sq_throwerror(v, "invalid environment");
     SQWeakRef *w = _refcounted(env)->GetWeakRef(sqtype(env));
     SQObjectPtr ret;
@@ -370,12 +376,12 @@ SQRESULT sq_getinstanceup(HSQUIRRELVM v, SQInteger idx, SQUserPointer *p, SQUser
     SQObjectPtr &o = stack_get(v, idx);
     if (sqtype(o) != OT_INSTANCE) return sq_throwerror(v, "the object is not a class instance");
     SQInstance *inst = _instance(o);
+    *p = inst->UserPointer();  // also when the tag does not match, as bindings expect
     if (typetag) {
         SQClass *c = inst->_class;
         while (c && c->_typetag != typetag) c = c->_base;
         if (!c) return sq_throwerror(v, "invalid type tag");
     }
-    *p = inst->UserPointer();
     return SQ_OK;
 }
 SQ_API_CATCH(v, SQ_ERROR)
@@ -571,7 +577,7 @@ SQRESULT sq_deleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval) try {
     SQObjectPtr self = stack_get(v, idx);
     SQObjectPtr key = stack_get(v, -1), res;
     if (sqtype(key) == OT_NULL) return sq_throwerror(v, "null is not a valid key");
-    if (!v->DeleteSlot(self, key, res)) { v->Pop(); return SQ_ERROR; }
+    if (!v->DeleteSlot(self, key, res)) return SQ_ERROR;  // the key stays, as in the reference
     v->Pop();
     if (pushval) v->Push(res);
     return SQ_OK;
@@ -581,9 +587,9 @@ SQ_API_CATCH(v, SQ_ERROR)
 SQRESULT sq_set(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr self = stack_get(v, idx);
     SQObjectPtr key = stack_get(v, -2), val = stack_get(v, -1);
-    bool ok = v->Set(self, key, val, -1);
+    if (!v->Set(self, key, val, -1)) return SQ_ERROR;  // key and value stay, as in the reference
     v->Pop(2);
-    return ok ? SQ_OK : SQ_ERROR;
+    return SQ_OK;
 }
 SQ_API_CATCH(v, SQ_ERROR)
 
@@ -621,23 +627,25 @@ SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx) try {
 }
 SQ_API_CATCH(v, SQ_ERROR)
 
+// On failure key and value stay on the stack, as in the reference.
 SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr self = stack_get(v, idx);
     SQObjectPtr key = stack_get(v, -2), val = stack_get(v, -1);
-    v->Pop(2);
     if (sqtype(key) == OT_NULL) return sq_throwerror(v, "null key");
     switch (sqtype(self)) {
-    case OT_TABLE: _table(self)->NewSlot(key, val); return SQ_OK;
-    case OT_CLASS: _class(self)->NewSlot(SS(v), key, val, false); return SQ_OK;  // locked: silently kept
+    case OT_TABLE: _table(self)->NewSlot(key, val); break;
+    case OT_CLASS: _class(self)->NewSlot(SS(v), key, val, false); break;  // locked: silently kept
     case OT_INSTANCE:
-        if (_instance(self)->Set(key, val)) return SQ_OK;
-        return sq_throwerror(v, "the index doesn't exist");
+        if (!_instance(self)->Set(key, val)) return sq_throwerror(v, "the index doesn't exist");
+        break;
     case OT_ARRAY:
         if (!sq_isnumeric(key)) return sq_throwerror(v, "invalid index type for an array");
-        if (_array(self)->Set(tointeger(key), val)) return SQ_OK;
-        return sq_throwerror(v, "index out of range");
+        if (!_array(self)->Set(tointeger(key), val)) return sq_throwerror(v, "index out of range");
+        break;
     default: return sq_throwerror(v, "rawset works only on array/table/class and instance");
     }
+    v->Pop(2);
+    return SQ_OK;
 }
 SQ_API_CATCH(v, SQ_ERROR)
 
@@ -802,13 +810,26 @@ SQ_API_CATCH(v, nullptr)
 SQRESULT sq_next(HSQUIRRELVM v, SQInteger idx) try {
     SQObjectPtr o = stack_get(v, idx);
     SQObjectPtr refpos = stack_get(v, -1), key, val;
-    SQInteger r;
+    SQInteger r = -2;  // -2: not iterable
     switch (sqtype(o)) {
     case OT_TABLE: r = _table(o)->Next(false, refpos, key, val); break;
     case OT_ARRAY: r = _array(o)->Next(refpos, key, val); break;
     case OT_STRING: r = _string(o)->Next(refpos, key, val); break;
     case OT_CLASS: r = _class(o)->Next(refpos, key, val); break;
-    default: return sq_throwerror(v, "cannot iterate the object");
+    case OT_USERDATA:
+        if (!_userdata(o)->_delegate) break;
+        [[fallthrough]];
+    case OT_INSTANCE:  // through _nexti and _get, as foreach does
+        if (v->NextByMetaMethod(o, refpos, key, val) != 0) return SQ_ERROR;  // the end, or an error
+        stack_get(v, -1) = key;
+        v->Push(key);
+        v->Push(val);
+        return SQ_OK;
+    default: break;
+    }
+    if (r == -2) {
+        v->Raise_Error("cannot iterate %s", sq_typename(o));
+        return SQ_ERROR;
     }
     if (r < 0) return SQ_ERROR;
     stack_get(v, -1) = SQObjectPtr(r);
@@ -859,26 +880,27 @@ void sq_addref(HSQUIRRELVM v, HSQOBJECT *po) try {
 }
 SQ_API_CATCH_VOID(v)
 
+// The handle is left as it is, also after its last reference (as in the reference): the object
+// may still be alive elsewhere. Lookups take no count of the handle's object.
 SQBool sq_release(HSQUIRRELVM v, HSQOBJECT *po) try {
     if (!ISREFCOUNTED(sqtype(*po))) return SQTrue;
     SQTable *refs = _table(SS(v)->_refs_table);
-    SQObjectPtr key(*po), n;
-    if (!refs->Get(key, n)) return SQTrue;
-    SQInteger count = _integer(n) - 1;
+    SQObjectPtr *n = refs->Find(*po);
+    if (!n) return SQTrue;
+    SQInteger count = _integer(*n) - 1;
     if (count > 0) {
-        refs->Set(key, SQObjectPtr(count));
+        *n = SQObjectPtr(count);
         return SQFalse;
     }
-    sq_resetobject(po);
-    refs->Remove(key);
+    refs->Remove(SQObjectPtr(*po));
     return SQTrue;
 }
 SQ_API_CATCH(v, SQFalse)
 
 SQUnsignedInteger sq_getrefcount(HSQUIRRELVM v, HSQOBJECT *po) {
     if (!ISREFCOUNTED(sqtype(*po))) return 0;
-    SQObjectPtr n;
-    return _table(SS(v)->_refs_table)->Get(SQObjectPtr(*po), n) ? (SQUnsignedInteger)_integer(n) : 0;
+    const SQObjectPtr *n = _table(SS(v)->_refs_table)->Find(*po);
+    return n ? (SQUnsignedInteger)_integer(*n) : 0;
 }
 
 // The count of the object's own references (the VM's and the host's together).

@@ -88,7 +88,7 @@ SQInteger current_op(const SQVM::CallInfo &c, SQFunctionProto *f) {
 SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos *si) try {
     if (level < 0 || level >= v->CallsStackSize()) return SQ_ERROR;
     SQVM::CallInfo *c = &v->_callsstack[(size_t)(v->CallsStackSize() - 1 - level)];
-    si->funcname = "unknown";
+    si->funcname = nullptr;  // an anonymous function; a native's is "unknown"
     si->source = "NATIVE";
     si->line = -1;
     switch (sqtype(c->_closure)) {
@@ -102,7 +102,7 @@ SQRESULT sq_stackinfos(HSQUIRRELVM v, SQInteger level, SQStackInfos *si) try {
     }
     case OT_NATIVECLOSURE: {
         const SQObjectPtr &n = _nativeclosure(c->_closure)->_name;
-        if (sqtype(n) == OT_STRING) si->funcname = _stringval(n);
+        si->funcname = sqtype(n) == OT_STRING ? _stringval(n) : "unknown";
         break;
     }
     default: break;
@@ -137,7 +137,7 @@ SQRESULT sq_getfunctioninfo(HSQUIRRELVM v, SQInteger level, SQFunctionInfo *fi) 
     fi->funcid = f;
     fi->name = sqtype(f->_name) == OT_STRING ? _stringval(f->_name) : "unknown";
     fi->source = sqtype(f->_sourcename) == OT_STRING ? _stringval(f->_sourcename) : "unknown";
-    fi->line = f->_lineinfos.empty() ? 0 : f->_lineinfos[0]._line;
+    fi->line = f->EntryLine();  // the line its call reports to the debug hook
     return SQ_OK;
 }
 SQ_API_CATCH(v, SQ_ERROR)

@@ -217,6 +217,11 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
             v->_lasterror = currerror;
             return true;
         }
+        if (v->_debughookon && sqtype(v->ci->_closure) == OT_CLOSURE) {
+            // the frame returns through the error: as many returns as do_return reports
+            SQFunctionProto *f = _closure(v->ci->_closure)->_function;
+            for (SQInt32 n = 0; n < v->ci->_ncalls; n++) v->CallDebugHook('r', f->GetLine(v->ci->_ip - 1));
+        }
         if (v->ci->_generator) v->ci->_generator->Kill();
         bool root = (v->ci->_flags & SQVM::CI_ROOT) != 0;
         v->LeaveFrame();

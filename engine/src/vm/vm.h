@@ -119,6 +119,8 @@ struct SQVM final : SQCollectable {
     bool GetMetaMethodOf(const SQObjectPtr &o, SQMetaMethod mm, SQObjectPtr &closure);
     // Step of foreach over o; see OP_FOREACH. res: 0 continue, 1 end, -1 error, 2 resumed generator.
     int ForeachStep(const SQObjectPtr &o, SQInteger keyreg, SQInt32 jump);
+    // Step of an instance or userdata through its _nexti: 0 key and value set, 1 end, -1 error.
+    int NextByMetaMethod(const SQObjectPtr &o, const SQObjectPtr &state, SQObjectPtr &key, SQObjectPtr &val);
     // Default-delegate lookup (t.len(), "s".slice(), ...).
     bool InvokeDefaultDelegate(const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &dest);
     // 0: found, 1: no match, 2: error. Delegation and _get.
