@@ -310,6 +310,7 @@ SQUIRREL_API void sq_pushconsttable(HSQUIRRELVM v);
 SQUIRREL_API SQRESULT sq_setroottable(HSQUIRRELVM v);
 SQUIRREL_API SQRESULT sq_setconsttable(HSQUIRRELVM v);
 SQUIRREL_API SQRESULT sq_newslot(HSQUIRRELVM v, SQInteger idx, SQBool bstatic);
+/* sq_deleteslot, sq_set and sq_rawset leave their key (and value) on the stack when they fail */
 SQUIRREL_API SQRESULT sq_deleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval);
 SQUIRREL_API SQRESULT sq_set(HSQUIRRELVM v, SQInteger idx);
 SQUIRREL_API SQRESULT sq_get(HSQUIRRELVM v, SQInteger idx);
@@ -347,6 +348,7 @@ SQUIRREL_API void sq_getlasterror(HSQUIRRELVM v);
 SQUIRREL_API SQRESULT sq_getstackobj(HSQUIRRELVM v, SQInteger idx, HSQOBJECT *po);
 SQUIRREL_API void sq_pushobject(HSQUIRRELVM v, HSQOBJECT obj);
 SQUIRREL_API void sq_addref(HSQUIRRELVM v, HSQOBJECT *po);
+/* leaves *po as it is, also when its last reference goes (sq_resetobject clears it) */
 SQUIRREL_API SQBool sq_release(HSQUIRRELVM v, HSQOBJECT *po);
 SQUIRREL_API SQUnsignedInteger sq_getrefcount(HSQUIRRELVM v, HSQOBJECT *po);
 SQUIRREL_API SQUnsignedInteger sq_getvmrefcount(HSQUIRRELVM v, const HSQOBJECT *po);
