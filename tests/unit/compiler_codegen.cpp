@@ -148,6 +148,10 @@ TEST_F(CompilerTest, TailCalls) {
         {"function f(n) { try { return f(n - 1); } catch (e) {} }", 0},
         {"function f(n) { return n ? f(n - 1) : 0; }", 0},
         {"function f(n) { return f(n - 1); yield 1; }", 0},  // generators never tail call
+        {"local f = @(n) g(n - 1);", 1},                      // a lambda's body is returned
+        {"local f = @(o) o.m(1);", 1},
+        {"local f = @(n) n + g(n - 1);", 0},
+        {"local f = @(n) n ? g(n) : 0;", 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.src);

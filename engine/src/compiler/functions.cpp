@@ -57,6 +57,10 @@ void SQCompiler::FunctionLiteral(SQExp &e, const SQObjectPtr &name, bool lambda)
         SQExp body;
         AssignExpr(body);
         SQInteger r = ToAnyReg(body);
+        // a body that is a call is a tail call, as in a return statement
+        if (body.k == EXP_REG && !_fs->_code.empty() && _fs->_code.back().op == OP_CALL &&
+            _fs->_code.back()._arg0 == r && _fs->LastIsRetargetable(r))
+            _fs->_code.back().op = OP_TAILCALL;
         // a lambda has no statements: all of it is on the line where it ends
         _fs->_lineinfos.assign(1, SQLineInfo{_lastline, 0});
         _fs->_currentline = _fs->_lastline = _lastline;
