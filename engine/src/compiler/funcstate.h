@@ -97,6 +97,7 @@ struct SQFuncState {
     SQInteger _currentline = 0;   // line given to emitted instructions
     SQInteger _lastline = -1;
     SQInteger _linemark = -1;     // line of the last LINE instruction (debug information)
+    bool _lineopen = false;       // the statement that emitted the last LINE has not ended yet
     bool _generator = false;
     bool _varparams = false;
     SQInteger _bodyline = 0;  // line where the body begins (its brace)

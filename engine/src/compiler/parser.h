@@ -52,6 +52,7 @@ private:
     SQObjectPtr ExpectIdentifier();  // returns the interned name
     bool IsEndOfStatement() const;
     void OptionalSemicolon();
+    void EndOfListedStatement();
     [[noreturn]] void Error(const std::string &msg) const { _lex.Error(msg); }
 
     // --- statements (statements.cpp) ---------------------------------------------------------

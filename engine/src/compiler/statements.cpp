@@ -18,10 +18,17 @@ void SQCompiler::OptionalSemicolon() {
     if (!IsEndOfStatement()) Error("end of statement expected (; or lf)");
 }
 
+// After a statement in a list: a statement ending in '}' or ';' owns only a ';' on a new line,
+// so ";\n;" is one empty statement, as the reference counts them (for line events).
+void SQCompiler::EndOfListedStatement() {
+    if ((_lex._prevtoken == '}' || _lex._prevtoken == ';') && !_lex._newlinebefore) return;
+    OptionalSemicolon();
+}
+
 void SQCompiler::Statements(SQInteger terminator) {
     while (Tok() != terminator) {
         Statement();
-        if (Tok() != terminator) OptionalSemicolon();
+        if (Tok() != terminator) EndOfListedStatement();
         _fs->_freereg = _fs->_nactive;
     }
 }
@@ -32,7 +39,7 @@ void SQCompiler::Statement() {
     _fs->_currentline = _lex._tokenline;
     if (_ss->_debuginfo && _fs->_currentline != _fs->_linemark) MarkLine();
     switch (Tok()) {
-    case ';': break;
+    case ';': Lex(); break;
     case '{': BlockStatement(); break;
     case TK_LOCAL: LocalStatement(); break;
     case TK_IF: IfStatement(); break;
@@ -54,14 +61,19 @@ void SQCompiler::Statement() {
     default: ExpressionStatement(); break;
     }
     _fs->_freereg = _fs->_nactive;
+    _fs->_lineopen = false;
 }
 
 // With debug information a statement on a new line starts with a LINE instruction for the
-// debug hook. Statements that have emitted nothing yet share one: the last line wins.
+// debug hook. A statement that starts inside one that has emitted nothing yet (the first of a
+// block, a loop's body) takes over its LINE; statements that ended keep theirs, code or not
+// (const, enum, ';', an empty block).
 void SQCompiler::MarkLine() {
     const SQInteger line = _fs->_currentline;
     _fs->_linemark = line;
-    if (!_fs->_code.empty() && _fs->_code.back().op == OP_LINE && _fs->_lasttarget < (SQInteger)_fs->_code.size()) {
+    const bool merge = _fs->_lineopen;
+    _fs->_lineopen = true;
+    if (merge && !_fs->_code.empty() && _fs->_code.back().op == OP_LINE && _fs->_lasttarget < (SQInteger)_fs->_code.size()) {
         _fs->_code.back()._arg1 = (SQInt32)line;
         if (!_fs->_lineinfos.empty() && _fs->_lineinfos.back()._op == (SQInteger)_fs->_code.size() - 1) {
             _fs->_lineinfos.back()._line = line;
@@ -84,7 +96,7 @@ void SQCompiler::BlockStatement() {
     // A case or default label ends the statements of any block, not only a switch's.
     while (Tok() != '}' && Tok() != TK_CASE && Tok() != TK_DEFAULT) {
         Statement();
-        if (Tok() != '}') OptionalSemicolon();
+        if (Tok() != '}') EndOfListedStatement();
         _fs->_freereg = _fs->_nactive;
     }
     Expect('}');
@@ -154,7 +166,8 @@ void SQCompiler::IfStatement() {
     const SQInteger base = _fs->_nactive;
     Statement();
     const SQInteger thenend = _fs->_nactive;
-    if (Tok() != '}' && Tok() != TK_ELSE) OptionalSemicolon();
+    // a branch ending in '}' or ';' leaves a ';' after it to the statement list (line events)
+    if (Tok() != '}' && Tok() != TK_ELSE && _lex._prevtoken != '}' && _lex._prevtoken != ';') OptionalSemicolon();
     if (Tok() == TK_ELSE) {
         size_t jend = _fs->Emit(OP_JMP, 0, 0);
         if (jf != kNoJump) _fs->PatchJumpHere(jf);
@@ -328,7 +341,7 @@ void SQCompiler::SwitchStatement() {
         while (Tok() != TK_CASE && Tok() != TK_DEFAULT && Tok() != '}') {
             Statement();
             // "case 1: f() case 2:" needs a ';' or a new line before the next case, as anywhere.
-            if (Tok() != '}') OptionalSemicolon();
+            if (Tok() != '}') EndOfListedStatement();
             _fs->_freereg = _fs->_nactive;
         }
         _fs->EndScope(s);
