@@ -32,6 +32,8 @@ import reducer  # noqa: E402
 from run_conformance import run_program, script_output, unified_diff  # noqa: E402
 
 SCRIPT = "prog.nut"
+# --hook: a debug hook set first prints every call and return (through errors too) with its line
+HOOK_UNIT = ('setdebughook(function(t, s, l, fn) { print(t.tochar() + l + ":" + (fn == null ? "?" : fn) + " "); });')
 COMPILE_ERROR = re.compile(rb"^\S+ line = \(\d+\) column = \(\d+\) : error", re.M)
 RUNTIME_ERROR = b"AN ERROR HAS OCCURED"
 # Default texts of tables, functions, instances... carry an address: never part of a difference.
@@ -94,6 +96,8 @@ def first_difference(a, b):
 def check_seed(runner, seed):
     opts = runner.opts
     units = generator.generate(seed, opts.avoid)
+    if opts.hook:
+        units = [HOOK_UNIT] + units
     src = "\n".join(units) + "\n"
     ref, eng = runner.both(src)
     if ref.problem:
@@ -189,6 +193,8 @@ def parse_args(argv):
     p.add_argument("--reduce-file", metavar="NUT", help="reduce this script instead of generating programs")
     p.add_argument("--write", metavar="FOLDER",
                    help="only write the --count programs from --seed to FOLDER (no program is run)")
+    p.add_argument("--hook", action="store_true",
+                   help="set a debug hook first that prints every call and return")
     p.add_argument("--skip-code", type=int, default=0, help="exit status when the oracle is absent")
     p.add_argument("-q", "--quiet", action="store_true", help="print only differences and the summary")
     opts = p.parse_args(argv)
@@ -207,7 +213,7 @@ def main(argv):
         os.makedirs(opts.write, exist_ok=True)
         for s in range(opts.seed, opts.seed + opts.count):
             with open(os.path.join(opts.write, "gen_%06d.nut" % s), "w") as f:
-                f.write(generator.source(s, opts.avoid))
+                f.write((HOOK_UNIT + "\n" if opts.hook else "") + generator.source(s, opts.avoid))
         print("wrote %d programs to %s" % (opts.count, opts.write))
         return 0
     if not os.path.exists(opts.oracle):

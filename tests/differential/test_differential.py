@@ -163,6 +163,16 @@ class Runner(unittest.TestCase):
         with open(os.path.join(folder, "gen_000010.nut")) as f:
             self.assertEqual(f.read(), generator.source(10))
 
+    def test_hook_is_set_before_the_program(self):
+        folder = os.path.join(self.dir, "hooked")
+        r = subprocess.run([sys.executable, RUNNER, "--write", folder, "--count", "1", "--seed", "3", "--hook"],
+                           capture_output=True, text=True, timeout=60)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(os.path.join(folder, "gen_000003.nut")) as f:
+            first, rest = f.read().split("\n", 1)
+        self.assertTrue(first.startswith("setdebughook(function(t, s, l, fn)"), first)
+        self.assertEqual(rest, generator.source(3))
+
 
 if __name__ == "__main__":
     unittest.main()
