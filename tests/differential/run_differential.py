@@ -32,8 +32,19 @@ import reducer  # noqa: E402
 from run_conformance import run_program, script_output, unified_diff  # noqa: E402
 
 SCRIPT = "prog.nut"
-# --hook: a debug hook set first prints every call and return (through errors too) with its line
+# --hook: a debug hook set first prints every call and return (through errors too) with its line;
+# --hook-lines: the program is compiled with debug information, so its line events show too.
 HOOK_UNIT = ('setdebughook(function(t, s, l, fn) { print(t.tochar() + l + ":" + (fn == null ? "?" : fn) + " "); });')
+
+
+def hooked(opts, src):
+    """The script run for src: src itself, or src under a debug hook (see --hook, --hook-lines)."""
+    if opts.hook_lines:
+        return ("enabledebuginfo(true);\nlocal __prog = compilestring(@\"" + src.replace('"', '""') +
+                "\", \"" + SCRIPT + "\");\nenabledebuginfo(false);\n" + HOOK_UNIT + "\n__prog();\n")
+    if opts.hook:
+        return HOOK_UNIT + "\n" + src
+    return src
 COMPILE_ERROR = re.compile(rb"^\S+ line = \(\d+\) column = \(\d+\) : error", re.M)
 RUNTIME_ERROR = b"AN ERROR HAS OCCURED"
 # Default texts of tables, functions, instances... carry an address: never part of a difference.
@@ -67,7 +78,7 @@ class Runner:
     def run(self, cmd, src):
         d = self.folder()
         with open(os.path.join(d, SCRIPT), "w") as f:
-            f.write(src)
+            f.write(hooked(self.opts, src))
         try:
             raw, _err, code, note = run_program(cmd + [SCRIPT], d, None, self.opts.timeout)
         except OSError as e:
@@ -96,8 +107,6 @@ def first_difference(a, b):
 def check_seed(runner, seed):
     opts = runner.opts
     units = generator.generate(seed, opts.avoid)
-    if opts.hook:
-        units = [HOOK_UNIT] + units
     src = "\n".join(units) + "\n"
     ref, eng = runner.both(src)
     if ref.problem:
@@ -194,7 +203,9 @@ def parse_args(argv):
     p.add_argument("--write", metavar="FOLDER",
                    help="only write the --count programs from --seed to FOLDER (no program is run)")
     p.add_argument("--hook", action="store_true",
-                   help="set a debug hook first that prints every call and return")
+                   help="run each program under a debug hook that prints every call and return")
+    p.add_argument("--hook-lines", action="store_true",
+                   help="the same, with the program compiled with debug information (line events too)")
     p.add_argument("--skip-code", type=int, default=0, help="exit status when the oracle is absent")
     p.add_argument("-q", "--quiet", action="store_true", help="print only differences and the summary")
     opts = p.parse_args(argv)
@@ -213,7 +224,7 @@ def main(argv):
         os.makedirs(opts.write, exist_ok=True)
         for s in range(opts.seed, opts.seed + opts.count):
             with open(os.path.join(opts.write, "gen_%06d.nut" % s), "w") as f:
-                f.write((HOOK_UNIT + "\n" if opts.hook else "") + generator.source(s, opts.avoid))
+                f.write(hooked(opts, generator.source(s, opts.avoid)))
         print("wrote %d programs to %s" % (opts.count, opts.write))
         return 0
     if not os.path.exists(opts.oracle):

@@ -173,6 +173,17 @@ class Runner(unittest.TestCase):
         self.assertTrue(first.startswith("setdebughook(function(t, s, l, fn)"), first)
         self.assertEqual(rest, generator.source(3))
 
+    def test_hook_lines_compile_the_program_with_debug_information(self):
+        folder = os.path.join(self.dir, "lines")
+        r = subprocess.run([sys.executable, RUNNER, "--write", folder, "--count", "1", "--seed", "3",
+                            "--hook-lines"], capture_output=True, text=True, timeout=60)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(os.path.join(folder, "gen_000003.nut")) as f:
+            text = f.read()
+        self.assertTrue(text.startswith("enabledebuginfo(true);\nlocal __prog = compilestring(@\""), text[:80])
+        self.assertIn(generator.source(3).replace('"', '""'), text)
+        self.assertTrue(text.endswith("__prog();\n"))
+
 
 if __name__ == "__main__":
     unittest.main()
