@@ -357,7 +357,9 @@ SQUIRREL_API SQRESULT sq_getobjtypetag(const HSQOBJECT *o, SQUserPointer *typeta
 SQUIRREL_API SQInteger sq_collectgarbage(HSQUIRRELVM v);
 SQUIRREL_API SQRESULT sq_resurrectunreachable(HSQUIRRELVM v);
 
-/* serialization (compiled bytecode is not supported: both calls fail with an error) */
+/* serialization: sq_writeclosure writes the closure on top of the stack (it must have no free
+   variables) as the Squirrel 3.1 compiled-script stream of this build's integer width;
+   sq_readclosure is not supported and fails with an error */
 SQUIRREL_API SQRESULT sq_writeclosure(HSQUIRRELVM vm, SQWRITEFUNC writef, SQUserPointer up);
 SQUIRREL_API SQRESULT sq_readclosure(HSQUIRRELVM vm, SQREADFUNC readf, SQUserPointer up);
 

@@ -96,7 +96,21 @@ SQRESULT sqstd_dofile(HSQUIRRELVM v, const SQChar *filename, SQBool retval, SQBo
     return 1;  // success, as the stock library reports it
 }
 
+namespace {
+
+SQInteger writeToFile(SQUserPointer file, SQUserPointer data, SQInteger size) {
+    return (SQInteger)std::fwrite(data, 1, (size_t)size, static_cast<std::FILE *>(file));
+}
+
+}  // namespace
+
+// The file is created first (as the reference does: a closure that cannot be written leaves it
+// empty), then the closure on top of the stack is written into it.
 SQRESULT sqstd_writeclosuretofile(HSQUIRRELVM v, const SQChar *filename) {
-    (void)filename;
-    return sq_throwerror(v, "writing compiled bytecode is not supported");
+    std::FILE *f = filename ? std::fopen(filename, "wb") : nullptr;
+    if (!f) return sq_throwerror(v, "cannot open the file");
+    SQRESULT r = sq_writeclosure(v, writeToFile, f);
+    // a failure to write the end of the buffered data is a failed write too
+    if (std::fclose(f) != 0 && SQ_SUCCEEDED(r)) r = sq_throwerror(v, "io error (write function failure)");
+    return r;
 }
