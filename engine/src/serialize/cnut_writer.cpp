@@ -76,6 +76,7 @@ public:
                 if (t >= 0 && t <= (SQInteger)_n) _targets[(size_t)t] = true;
             }
         }
+        FindCompoundAssignments();
         _start.assign(_n + 1, 0);
         for (int pass = 0; pass < 2; pass++) {
             _final = pass == 1;
@@ -84,7 +85,9 @@ public:
             for (size_t i = 0; i < _n; i++) {
                 if (!_final) _start[i] = _code.size();
                 _pc = i;
-                Emit(_f->_instructions[i]);
+                if (_compound[i] == kFolded) continue;
+                if (_compound[i] == kCompound) EmitCompound(i);
+                else Emit(_f->_instructions[i]);
             }
             if (!_final) _start[_n] = _code.size();
         }
@@ -96,6 +99,11 @@ public:
         out.code = std::move(_code);
         out.stacksize = _scratch + _nscratch;
         out.lines.clear();
+        // The library reports a frame that has just been entered (a debug hook's call event) on
+        // the line of entry 0: the engine's line for it goes first, the later entries at op 0
+        // still give the first instruction's line.
+        const SQInteger entry = _f->EntryLine();
+        if (_f->_lineinfos.empty() || _f->_lineinfos[0]._line != entry) out.lines.emplace_back(entry, 0);
         for (const SQLineInfo &li : _f->_lineinfos)
             out.lines.emplace_back(li._line, (SQInteger)_start[(size_t)std::clamp<SQInteger>(li._op, 0, (SQInteger)_n)]);
         // The library lists the live locals in record order; the engine lists the latest
@@ -125,6 +133,39 @@ private:
         error += sqtype(_f->_name) == OT_STRING ? _stringval(_f->_name) : "unknown";
         error += "': it needs more than 256 registers in the compiled-script format";
         return false;
+    }
+
+    // A compound assignment to a slot, GET(K) t; ADD..MOD d, t, v; SET(K) of d to the same
+    // slot, is the library's COMPARITH (whose % raises "modulo by zero" where its MOD does not).
+    enum { kPlain = 0, kCompound, kFolded };
+    void FindCompoundAssignments() {
+        _compound.assign(_n, kPlain);
+        for (size_t i = 0; i + 2 < _n; i++) {
+            const SQInstruction &g = _f->_instructions[i], &m = _f->_instructions[i + 1], &st = _f->_instructions[i + 2];
+            if (_targets[i + 1] || _targets[i + 2]) continue;
+            if (m.op != OP_ADD && m.op != OP_SUB && m.op != OP_MUL && m.op != OP_DIV && m.op != OP_MOD) continue;
+            if (m._arg1 != g._arg0 || m._arg2 == g._arg0 || st._arg3 != m._arg0) continue;
+            bool same;
+            if (g.op == OP_GETK) same = st.op == OP_SETK && st._arg1 == g._arg1 && st._arg2 == g._arg2;
+            else if (g.op == OP_GET) same = st.op == OP_SET && st._arg1 == g._arg2 && st._arg2 == (unsigned char)g._arg1;
+            else continue;
+            if (!same || g._arg1 < 0) continue;
+            _compound[i] = kCompound;
+            _compound[i + 1] = _compound[i + 2] = kFolded;
+            i += 2;
+        }
+    }
+
+    void EmitCompound(size_t i) {
+        const SQInstruction &g = _f->_instructions[i], &m = _f->_instructions[i + 1];
+        SQInteger key = g._arg1;
+        if (g.op == OP_GETK) {
+            Put(Op::LOAD, S(0), g._arg1);
+            key = S(0);
+        }
+        const SQInteger obj = g._arg2, value = m._arg2;
+        const char opch = m.op == OP_ADD ? '+' : m.op == OP_SUB ? '-' : m.op == OP_MUL ? '*' : m.op == OP_DIV ? '/' : '%';
+        Put(Op::COMPARITH, m._arg0, (obj << 16) | value, key, opch);
     }
 
     // Scratch register n (0 or 1), above the engine's registers.
@@ -359,6 +400,7 @@ private:
     std::vector<size_t> _start;     // library index of each engine instruction's sequence
     std::vector<bool> _targets;     // engine instructions some jump lands on
     std::vector<SQInteger> _retreg; // a RETURN's register replaced by the TAILCALL before it
+    std::vector<unsigned char> _compound;  // kCompound / kFolded: the three of a COMPARITH
     std::vector<LibInstruction> _code;
 };
 
