@@ -166,7 +166,7 @@ def check_case(c, opts, tmp):
     os.makedirs(work, exist_ok=True)
     cnut = os.path.join(work, c.name + ".cnut")
     src = c.compile_as or (c.name + ".nut")
-    cmd = opts.emu + [opts.compiler] + (["-g"] if c.debug else []) + [src, cnut]
+    cmd = opts.emu + opts.compiler_emu + [opts.compiler] + (["-g"] if c.debug else []) + [src, cnut]
     rc, out, err = run(cmd, c.folder, None, opts.timeout)
     if rc != 0:
         text = (out + err).decode("latin-1").strip()
@@ -204,6 +204,8 @@ def main():
     p.add_argument("--shell")
     p.add_argument("--arm", action="store_true", help="32-bit files: the .arm.out outputs, the armhf shell")
     p.add_argument("--emulator", action="append", default=[], help="a word of the programs' command prefix")
+    p.add_argument("--compiler-emulator", action="append", default=[],
+                   help="a word of the compiler's own command prefix (wine for the Windows build)")
     p.add_argument("--cases")
     p.add_argument("--conformance")
     p.add_argument("--known")
@@ -217,13 +219,15 @@ def main():
     opts = p.parse_args()
 
     opts.emu = list(opts.emulator)
+    opts.compiler_emu = list(opts.compiler_emulator)
     shell = opts.shell or find_shared(root, "oracle", "reference-shell-armhf" if opts.arm else "reference-shell")
     if not shell or not os.path.exists(shell):
         print("skipped: no shell to run the files (../shared/oracle is absent)")
         return opts.skip_code
-    if opts.emu and not shutil.which(opts.emu[0]):
-        print("skipped: emulator %s not found" % opts.emu[0])
-        return opts.skip_code
+    for emu in (opts.emu, opts.compiler_emu):
+        if emu and not shutil.which(emu[0]):
+            print("skipped: emulator %s not found" % emu[0])
+            return opts.skip_code
     opts.shell_cmd = opts.emu + [os.path.abspath(shell)]
     opts.compiler = os.path.abspath(opts.compiler)
     if opts.no_cnutdump:
