@@ -58,8 +58,8 @@ TEST_F(ApiStdlib, DofileAndLoadfile) {
     EXPECT_EQ(sq_gettype(v, -1), OT_CLOSURE);
     writeText("api_bad.nut", "local = ;");
     EXPECT_TRUE(SQ_FAILED(sqstd_loadfile(v, "api_bad.nut", SQFalse)));
-    EXPECT_TRUE(SQ_FAILED(sqstd_writeclosuretofile(v, "api_out.cnut")));
-    EXPECT_NE(LastError().find("not supported"), std::string::npos);
+    EXPECT_TRUE(SQ_SUCCEEDED(sqstd_writeclosuretofile(v, "api_out.cnut")));  // the script's closure
+    std::remove("api_out.cnut");
     std::remove("api_script.nut");
     std::remove("api_bad.nut");
 }
@@ -110,11 +110,12 @@ TEST_F(ApiIoLib, FileErrorsAndTheStandardStreams) {
         {"print((stdout instanceof file) + \" \" + (stdin instanceof file) + \" \" + (stderr instanceof file));",
          "true true true"},
         {"stdout.close(); print(\"still open\");", "still open"},  // not owned: close leaves it open
-        {"writeclosuretofile(\"api_x.cnut\", function() {});", "error: writing compiled bytecode is not supported"},
+        {"writeclosuretofile(\"api_x.cnut\", function() {});", ""},
         {"print(typeof file);", "class"},
     };
     for (auto &c : cases) EXPECT_EQ(run(c.src), c.out) << c.src;
     std::remove("api_x.txt");
+    std::remove("api_x.cnut");
 }
 
 TEST_F(ApiIoLib, DofileAndLoadfileFromScripts) {

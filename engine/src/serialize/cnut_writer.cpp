@@ -168,7 +168,7 @@ private:
         Put(Op::COMPARITH, m._arg0, (obj << 16) | value, key, opch);
     }
 
-    // Scratch register n (0 or 1), above the engine's registers.
+    // The scratch register, above the engine's registers (one is enough for every sequence).
     unsigned char S(SQInteger n) {
         if (n + 1 > _nscratch) _nscratch = n + 1;
         return (unsigned char)(_scratch + n);
@@ -194,7 +194,9 @@ private:
     }
 
     // CALL/TAILCALL: the library reads a call's target as a signed byte for script callees, so
-    // a target at 0x80 or above goes through a register below it.
+    // a target at 0x80 or above goes through register 0. Its value waits in the window's first
+    // register, free once the arguments move up one (the target itself may be a local that a
+    // closure reads during the call).
     void Call(unsigned char op, unsigned char tgt, SQInteger callee, SQInteger first, SQInteger n) {
         if (tgt == NOREG || tgt < 0x80) {
             Put(op, tgt, callee, first, n);
@@ -203,25 +205,26 @@ private:
         if (op == Op::TAILCALL && _pc + 1 < _n && !_targets[_pc + 1]) {
             const SQInstruction &next = _f->_instructions[_pc + 1];
             if (next.op == OP_RETURN && next._arg0 == tgt) {
-                // the register is only returned: any low register will do
-                const SQInteger r = first < 0x80 ? first : (callee != 0 ? 0 : 1);
-                Put(op, r, callee, first, n);
-                _retreg[_pc + 1] = r;
+                // the register is only returned: any register will do
+                Put(op, 0, callee, first, n);
+                _retreg[_pc + 1] = 0;
                 return;
             }
         }
-        if (first < 0x80) {
-            // the registers from the first argument on are dead after the call
-            Put(op, first, callee, first, n);
-            Put(Op::MOVE, tgt, first);
+        if (callee >= first) {
+            _bad = true;
             return;
         }
-        const SQInteger low = callee != 0 ? 0 : 1;
-        Put(Op::MOVE, S(0), low);
-        Put(op, low, callee, first, n);
-        Put(Op::MOVE, tgt, low);
-        Put(Op::MOVE, low, S(0));
-        Put(Op::LOADNULLS, S(0), 1);
+        // the window's last register moves to the scratch one at most
+        for (SQInteger k = n - 1; k >= 0; k--) Put(Op::MOVE, first + k + 1 < _scratch ? first + k + 1 : S(0), first + k);
+        const SQInteger stash = first, win = first + 1;
+        Put(Op::MOVE, stash, 0);
+        Put(op, 0, callee, win, n);
+        Put(Op::MOVE, win, 0);
+        Put(Op::MOVE, 0, stash);
+        Put(Op::MOVE, tgt, win);
+        // nothing keeps the moved values alive longer than the engine's own call would
+        if (win != tgt) Put(Op::LOADNULLS, win, 1);
     }
 
     void Emit(const SQInstruction &i) {
@@ -270,11 +273,13 @@ private:
             if (A & NSF_CLASSBODY) {
                 unsigned char flags = (A & NSF_STATIC) ? kNewSlotStatic : 0;
                 if (A & NSF_ATTRS) {
-                    // the library finds the attributes just below the key
+                    // the library finds the attributes just below the key, the engine just
+                    // above: the two temporaries swap (both are dead after the instruction)
                     flags |= kNewSlotAttrs;
-                    Put(Op::MOVE, S(0), a2 + 1);
-                    Put(Op::MOVE, S(1), a2);
-                    Put(Op::NEWSLOTA, flags, a1, S(1), a3);
+                    Put(Op::MOVE, S(0), a2);
+                    Put(Op::MOVE, a2, a2 + 1);
+                    Put(Op::MOVE, a2 + 1, S(0));
+                    Put(Op::NEWSLOTA, flags, a1, a2 + 1, a3);
                 } else {
                     Put(Op::NEWSLOTA, flags, a1, a2, a3);
                 }
