@@ -97,6 +97,7 @@ public:
         }
         if (_scratch + _nscratch > kMaxLibRegisters) return TooMany(error);
         out.code = std::move(_code);
+        out.starts = _start;
         out.stacksize = _scratch + _nscratch;
         out.lines.clear();
         // The library reports a frame that has just been entered (a debug hook's call event) on

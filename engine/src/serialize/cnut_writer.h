@@ -28,6 +28,7 @@ struct LibCode {
         SQUnsignedInteger first, last;
     };
     std::vector<Local> locals;  // in the order the library lists live locals in
+    std::vector<size_t> starts;  // the first library instruction of each engine instruction (and the end)
     SQInteger stacksize = 0;
 };
 
