@@ -105,6 +105,9 @@ public:
         // still give the first instruction's line.
         const SQInteger entry = _f->EntryLine();
         if (_f->_lineinfos.empty() || _f->_lineinfos[0]._line != entry) out.lines.emplace_back(entry, 0);
+        // instructions before the first entry have its line, as the engine looks them up
+        if (!_f->_lineinfos.empty() && _f->_lineinfos[0]._op > 0 && _f->_lineinfos[0]._line != entry)
+            out.lines.emplace_back(_f->_lineinfos[0]._line, 0);
         for (const SQLineInfo &li : _f->_lineinfos)
             out.lines.emplace_back(li._line, (SQInteger)_start[(size_t)std::clamp<SQInteger>(li._op, 0, (SQInteger)_n)]);
         // The library lists the live locals in record order; the engine lists the latest

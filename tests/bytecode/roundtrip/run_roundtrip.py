@@ -167,7 +167,8 @@ def check_case(c, opts, tmp):
     cnut = os.path.join(work, c.name + ".cnut")
     src = c.compile_as or (c.name + ".nut")
     cmd = opts.emu + opts.compiler_emu + [opts.compiler] + (["-g"] if c.debug else []) + [src, cnut]
-    rc, out, err = run(cmd, c.folder, None, opts.timeout)
+    # (a program's first start under wine can take long)
+    rc, out, err = run(cmd, c.folder, None, max(opts.timeout * 4, 60))
     if rc != 0:
         text = (out + err).decode("latin-1").strip()
         # a script that does not compile has no compiled form
