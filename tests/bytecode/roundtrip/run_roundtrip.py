@@ -4,7 +4,8 @@
 recorded output of that script.
 
   run_roundtrip.py --compiler ENGINE-COMPILE [--shell SHELL] [--arm] [--emulator WORD]...
-                   [--cases DIR] [--conformance DIR] [--known FILE] [--cnutdump PATH]
+                   [--cases DIR] [--conformance DIR] [--known FILE] [--generated N --seed S]
+                   [--cnutdump PATH]
 
 --cases DIR: the bytecode cases (NAME.nut, NAME.in, NAME.out, NAME.arm.out, NAME.compile-as,
 NAME.append; dbg_* compiled with -g). --conformance DIR: the conformance cases (AREA/NAME.nut with
@@ -13,8 +14,10 @@ file prints something else than their source for a known reason, one "AREA/NAME:
 their expected output is known/AREA.NAME.out beside the file (the reference's run of its own
 compiled file of that source). --shell: the program that runs the files (default: the reference
 shell of ../shared/oracle, reference-shell-armhf with --arm); another shell (corvane) gives the
-engine-to-engine round trip. --emulator: a word of the command prefix both programs run under
-(qemu-arm for --arm). --cnutdump: checks every written file (default: ../shared/bytecode/tools/
+engine-to-engine round trip. --generated N: also N programs of tests/differential/generator.py
+(from --seed), each file compared with the reference shell's run of its source, addresses masked.
+--emulator: a word of the command prefix both programs run under (qemu-arm for --arm);
+--compiler-emulator: one for engine-compile alone (wine for the Windows build). --cnutdump: checks every written file (default: ../shared/bytecode/tools/
 cnutdump.py when present). Without the shell the run is skipped (exit --skip-code).
 
 Standard library only.
@@ -68,7 +71,11 @@ def strip(raw):
     return body[:min(found)]
 
 
+ADDRESS = re.compile(rb"(0x)+[0-9a-fA-F]+")
+
+
 class Case:
+    # expected None: what the reference shell prints for the source, addresses masked
     def __init__(self, ident, folder, name, expected, debug=False, compile_as=None, append=None):
         self.id = ident
         self.folder = folder
@@ -184,6 +191,13 @@ def check_case(c, opts, tmp):
         if rc != 0 or not lines or lines[-1].strip() != "ok":
             return ("fail", "cnutdump --check: " + " | ".join(lines[-5:]))
     stdin = read(c.path(".in")) if os.path.exists(c.path(".in")) else b"quit\n"
+    expected = None
+    if c.expected is None:
+        rc, out, err = run(opts.reference_cmd + [c.name + ".nut"], c.folder, stdin, opts.timeout)
+        expected = strip(out)
+        if rc == "timeout" or expected is None:
+            return ("skip", "the reference gives no output for the source")
+        expected = ADDRESS.sub(b"0x?", expected)
     rc, out, err = run(opts.shell_cmd + [cnut], c.folder, stdin, opts.timeout)
     if rc == "timeout":
         return ("fail", "the shell timed out")
@@ -192,7 +206,10 @@ def check_case(c, opts, tmp):
     got = strip(out)
     if got is None:
         return ("fail", "no framed output from the shell:\n" + out[:400].decode("latin-1"))
-    expected = read(c.expected)
+    if expected is None:
+        expected = read(c.expected)
+    else:
+        got = ADDRESS.sub(b"0x?", got)
     if got != expected:
         return ("fail", "output differs:\n" + diff(expected, got))
     return None
@@ -212,6 +229,9 @@ def main():
     p.add_argument("--known")
     p.add_argument("--cnutdump")
     p.add_argument("--no-cnutdump", action="store_true")
+    p.add_argument("--generated", type=int, default=0,
+                   help="also this many programs of tests/differential/generator.py, compared with the reference's run of their source")
+    p.add_argument("--seed", type=int, default=1, help="first seed of the generated programs")
     p.add_argument("--only", action="append", default=[], help="only cases whose id contains this")
     p.add_argument("--jobs", type=int, default=4)
     p.add_argument("--timeout", type=float, default=20)
@@ -230,6 +250,8 @@ def main():
             print("skipped: emulator %s not found" % emu[0])
             return opts.skip_code
     opts.shell_cmd = opts.emu + [os.path.abspath(shell)]
+    reference = find_shared(root, "oracle", "reference-shell-armhf" if opts.arm else "reference-shell")
+    opts.reference_cmd = opts.emu + [reference] if reference else None
     opts.compiler = os.path.abspath(opts.compiler)
     if opts.no_cnutdump:
         opts.cnutdump = None
@@ -243,11 +265,21 @@ def main():
         cc, sk = conformance_cases(os.path.abspath(opts.conformance), opts.arm, read_known(opts.known))
         cases += cc
         skipped += sk
-    if opts.only:
-        cases = [c for c in cases if any(o in c.id for o in opts.only)]
-
     passed, failed = 0, []
     with tempfile.TemporaryDirectory(prefix="roundtrip-") as tmp:
+        if opts.generated and not opts.reference_cmd:
+            print("skipped: no reference shell for the generated programs")
+            return opts.skip_code
+        if opts.generated:
+            gen = os.path.join(tmp, "generated")
+            subprocess.run([sys.executable, os.path.join(root, "tests", "differential", "generator.py"),
+                            "--count", str(opts.generated), "--seed", str(opts.seed), gen],
+                           check=True, stdout=subprocess.DEVNULL)
+            for entry in sorted(os.listdir(gen)):
+                if entry.endswith(".nut"):
+                    cases.append(Case("generated/" + entry[:-4], gen, entry[:-4], None))
+        if opts.only:
+            cases = [c for c in cases if any(o in c.id for o in opts.only)]
         with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, opts.jobs)) as pool:
             results = list(pool.map(lambda c: (c, check_case(c, opts, tmp)), cases))
     for c, r in results:
