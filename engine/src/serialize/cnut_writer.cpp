@@ -67,7 +67,7 @@ public:
     bool Run(LibCode &out, std::string &error) {
         _scratch = _f->_stacksize;
         if (_scratch > kMaxLibRegisters) return TooMany(error);
-        // jump targets: a RETURN that something jumps to keeps its register
+        // jump targets: no sequence that spans several engine instructions may start at one
         _targets.assign(_n + 1, false);
         for (size_t i = 0; i < _n; i++) {
             const SQInstruction &ins = _f->_instructions[i];
@@ -91,6 +91,8 @@ public:
             }
             if (!_final) _start[_n] = _code.size();
         }
+        // both passes emit the same sequences (offsets aside)
+        if (_code.size() != _start[_n]) _bad = true;
         if (_bad) {
             error = "cannot write the function: an instruction has no form in the compiled-script format";
             return false;
