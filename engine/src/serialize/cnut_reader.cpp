@@ -342,6 +342,13 @@ private:
         case cnut::DLOAD: Reg(a0, "target"); Lit(a1); Reg(a2, "target"); Lit(a3); break;
         case cnut::TAILCALL: case cnut::CALL:
             if (a0 != NOREG && a0 >= 0x80) Fail("call target %lld", (long long)a0);
+            if (i.op == cnut::TAILCALL) {
+                // as the compiler writes it: the frame's result is the call's (the engine's tail
+                // call returns whatever it called, the library's goes on after a native)
+                const SQInstruction *next = pc + 1 < _n ? &_f.code[(size_t)pc + 1] : nullptr;
+                if (a0 == NOREG || !next || next->op != cnut::RETURN || next->_arg0 == NOREG || next->_arg1 != a0)
+                    Fail("a tail call whose result is not returned");
+            }
             Tgt(a0);
             Reg(a1, "callee");
             if (a3 < 1) Fail("a call without 'this'");
@@ -551,7 +558,7 @@ void check_tree(const RawFunc &f, const RawFunc *parent) {
 
 class Translator {
 public:
-    Translator(const RawFunc &f, bool toplevel) : _f(f), _toplevel(toplevel) {}
+    explicit Translator(const RawFunc &f) : _f(f) {}
 
     void Run(SQFunctionProto *p) {
         const SQInteger n = (SQInteger)_f.code.size();
@@ -613,7 +620,6 @@ private:
         SQInteger dest;  // the library's instruction index
     };
     const RawFunc &_f;
-    bool _toplevel;
     SQInteger _s = 0;        // first scratch register
     SQInteger _scratch = 0;  // scratch registers used
     bool _hasline = false;
@@ -675,15 +681,7 @@ private:
         case cnut::LOADINT: E(OP_LOADINT, a0, a1); break;
         case cnut::LOADFLOAT: E(OP_LOADFLOAT, a0, a1); break;
         case cnut::DLOAD: E(OP_LOAD, a0, a1); E(OP_LOAD, a2, a3); break;
-        case cnut::TAILCALL: {
-            // the frame is reused only where the call's result is returned at once, as the
-            // compiler writes it; elsewhere (and in the top level and generators) a plain call
-            const SQInstruction *next = pc + 1 < (SQInteger)_f.code.size() ? &_f.code[(size_t)pc + 1] : nullptr;
-            bool tail = !_toplevel && !_f.generator && a0 != NOREG && next && next->op == cnut::RETURN &&
-                        next->_arg0 != NOREG && next->_arg1 == a0;
-            E(tail ? OP_TAILCALL : OP_CALL, a0, a1, a2, a3);
-            break;
-        }
+        case cnut::TAILCALL: E(OP_TAILCALL, a0, a1, a2, a3); break;
         case cnut::CALL: E(OP_CALL, a0, a1, a2, a3); break;
         case cnut::PREPCALL:
             if (a2 != 0) {
@@ -844,13 +842,13 @@ private:
     }
 };
 
-SQFunctionProto *build_tree(SQSharedState *ss, const RawFunc &f, bool toplevel, SQObjectPtr &keep) {
+SQFunctionProto *build_tree(SQSharedState *ss, const RawFunc &f, SQObjectPtr &keep) {
     SQFunctionProto *p = SQFunctionProto::Create(ss);
     keep = p;
-    Translator(f, toplevel).Run(p);
+    Translator(f).Run(p);
     for (const auto &sub : f.funcs) {
         SQObjectPtr k;
-        build_tree(ss, *sub, false, k);
+        build_tree(ss, *sub, k);
         p->_functions.push_back(std::move(k));
     }
     return p;
@@ -899,7 +897,7 @@ bool sq_read_compiled(SQSharedState *ss, SQREADFUNC read, SQUserPointer up, SQOb
         std::unique_ptr<RawFunc> top = read_func(s, 0, std::string(), 0);
         s.Tag(cnut::kTailTag);
         check_tree(*top, nullptr);
-        build_tree(ss, *top, true, proto);
+        build_tree(ss, *top, proto);
         return true;
     } catch (const Refused &r) {
         msg = r.msg;
