@@ -314,11 +314,12 @@ private:
     void Lit(SQInteger k) {
         if (k < 0 || k >= (SQInteger)_f.literals.size()) Fail("literal %lld out of range (there are %lld)", (long long)k, (long long)_f.literals.size());
     }
+    // (in 64 bits: an offset near the int32 limits overflows a 32-bit SQInteger)
     SQInteger Dest(SQInteger pc, SQInt32 off) {
-        SQInteger d = pc + 1 + (SQInteger)off;
-        if (d < 0 || d >= _n) Fail("jump to %lld outside the function", (long long)d);
+        int64_t d = (int64_t)pc + 1 + (int64_t)off;
+        if (d < 0 || d >= (int64_t)_n) Fail("jump to %lld outside the function", (long long)d);
         if (_f.code[(size_t)d].op == cnut::POSTFOREACH) Fail("jump into a foreach");
-        return d;
+        return (SQInteger)d;
     }
     void Step(unsigned char a3) {
         if (a3 != 0x01 && a3 != 0xFF) Fail("increment by %d", (int)(signed char)a3);
@@ -396,7 +397,7 @@ private:
             break;
         case cnut::LOADNULLS:
             Reg(a0, "target");
-            if (a1 < 0 || a0 + a1 > n) Fail("nulls outside the frame");
+            if (a1 < 0 || (int64_t)a0 + (int64_t)a1 > (int64_t)n) Fail("nulls outside the frame");
             break;
         case cnut::DMOVE: Reg(a0, "target"); Reg(a1, "source"); Reg(a2, "target"); Reg(a3, "source"); break;
         case cnut::JMP: Dest(pc, i._arg1); break;
@@ -517,7 +518,15 @@ private:
             work.pop_back();
             const SQInstruction &i = _f.code[(size_t)pc];
             SQInteger d = depth[(size_t)pc];
-            SQInteger dest = pc + 1 + (SQInteger)i._arg1;
+            // jumps were checked: their destinations lie in the code
+            SQInteger dest = 0;
+            switch (i.op) {
+            case cnut::JMP: case cnut::JZ: case cnut::JCMP: case cnut::AND: case cnut::OR: case cnut::FOREACH:
+            case cnut::POSTFOREACH: case cnut::PUSHTRAP:
+                dest = (SQInteger)((int64_t)pc + 1 + (int64_t)i._arg1);
+                break;
+            default: break;
+            }
             switch (i.op) {
             case cnut::RETURN: case cnut::THROW: break;
             case cnut::JMP: reach(pc, dest, d); break;
@@ -674,7 +683,8 @@ private:
     void Translate(SQInteger pc) {
         const SQInstruction &i = _f.code[(size_t)pc];
         const SQInteger a0 = i._arg0, a1 = i._arg1, a2 = i._arg2, a3 = i._arg3;
-        const SQInteger dest = pc + 1 + a1;
+        // a jump's destination (checked); meaningless for the others
+        const SQInteger dest = (SQInteger)((int64_t)pc + 1 + (int64_t)a1);
         switch (i.op) {
         case cnut::LINE: _hasline = true; E(OP_LINE, 0, a1); break;
         case cnut::LOAD: E(OP_LOAD, a0, a1); break;
