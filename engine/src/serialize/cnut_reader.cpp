@@ -563,7 +563,9 @@ void check_tree(const RawFunc &f, const RawFunc *parent) {
 // Pass 3: the engine's instructions. One library instruction becomes zero (the second half of
 // a foreach), one or a few; jumps, line infos and local infos follow the new positions.
 // Translations that need a value in a register of their own use scratch registers above the
-// function's frame.
+// function's frame. Such registers must not keep values the library would not keep (their
+// release is visible through weak references): what a translation leaves there as an object is
+// cleared at once, and what a callee's frame left there after each call.
 
 class Translator {
 public:
@@ -572,12 +574,20 @@ public:
     void Run(SQFunctionProto *p) {
         const SQInteger n = (SQInteger)_f.code.size();
         _s = _f.stacksize;
-        _map.resize((size_t)n + 1);
-        for (SQInteger pc = 0; pc < n; pc++) {
-            _map[(size_t)pc] = _out.size();
-            Translate(pc);
+        // first to learn whether scratch registers are needed, then for good
+        for (int pass = 0; pass < 2; pass++) {
+            _out.clear();
+            _fixes.clear();
+            _map.assign((size_t)n + 1, 0);
+            _hasline = false;
+            _clearcalls = pass == 1 && _scratch > 0;
+            for (SQInteger pc = 0; pc < n; pc++) {
+                _map[(size_t)pc] = _out.size();
+                Translate(pc);
+            }
+            _map[(size_t)n] = _out.size();
+            if (_scratch == 0) break;
         }
-        _map[(size_t)n] = _out.size();
         for (const Fix &fx : _fixes) {
             SQInteger off = (SQInteger)_map[(size_t)fx.dest] - (SQInteger)(fx.at + 1);
             _out[fx.at]._arg1 = (SQInt32)off;
@@ -631,6 +641,7 @@ private:
     const RawFunc &_f;
     SQInteger _s = 0;        // first scratch register
     SQInteger _scratch = 0;  // scratch registers used
+    bool _clearcalls = false;
     bool _hasline = false;
     std::vector<SQInstruction> _out;
     std::vector<size_t> _map;
@@ -648,6 +659,7 @@ private:
         if (_scratch < k + 1) _scratch = k + 1;
         return _s + k;
     }
+    void ClearScratch() { E(OP_LOADNULLS, _s, _scratch); }
     static unsigned char Cmp(unsigned char c) {
         switch (c) {
         case cnut::CMP_G: return CMP_G;
@@ -692,29 +704,29 @@ private:
         case cnut::LOADFLOAT: E(OP_LOADFLOAT, a0, a1); break;
         case cnut::DLOAD: E(OP_LOAD, a0, a1); E(OP_LOAD, a2, a3); break;
         case cnut::TAILCALL: E(OP_TAILCALL, a0, a1, a2, a3); break;
-        case cnut::CALL: E(OP_CALL, a0, a1, a2, a3); break;
-        case cnut::PREPCALL:
-            if (a2 != 0) {
-                E(OP_PREPCALL, a0, a1, a2, a3);
-            } else {
-                SQInteger s = Scratch(0);
-                E(OP_GET, s, a1, 0, GETF_ROOTFALLBACK);
-                E(OP_MOVE, a3, 0);
-                E(OP_MOVE, a0, s);
-            }
+        case cnut::CALL:
+            E(OP_CALL, a0, a1, a2, a3);
+            if (_clearcalls) ClearScratch();
             break;
-        case cnut::PREPCALLK:
+        case cnut::PREPCALL: case cnut::PREPCALLK: {
+            // on r0 the fetch falls back to the root table: a GET with the flag, then 'this'
+            bool k = i.op == cnut::PREPCALLK;
             if (a2 != 0) {
-                E(OP_PREPCALLK, a0, a1, a2, a3);
-            } else if (a0 != 0 && a3 == a0 + 1) {
+                E(k ? OP_PREPCALLK : OP_PREPCALL, a0, a1, a2, a3);
+            } else if (k && a0 != 0 && a3 == a0 + 1) {
                 E(OP_GETKTHIS, a0, a1, 0, GETF_ROOTFALLBACK);
-            } else {
+            } else if (a0 != 0) {
+                E(k ? OP_GETK : OP_GET, a0, a1, 0, GETF_ROOTFALLBACK);
+                E(OP_MOVE, a3, 0);
+            } else {  // the fetch is stored last: r0 is read before
                 SQInteger s = Scratch(0);
-                E(OP_GETK, s, a1, 0, GETF_ROOTFALLBACK);
+                E(k ? OP_GETK : OP_GET, s, a1, 0, GETF_ROOTFALLBACK);
                 E(OP_MOVE, a3, 0);
                 E(OP_MOVE, a0, s);
+                ClearScratch();
             }
             break;
+        }
         case cnut::GETK: E(OP_GETK, a0, a1, a2, GetF(a2)); break;
         case cnut::MOVE: E(OP_MOVE, a0, a1); break;
         case cnut::NEWSLOT:
@@ -731,6 +743,15 @@ private:
             unsigned char op = i.op == cnut::EQ ? OP_EQ : OP_NE;
             if (a3 == 0) {
                 E(op, a0, a2, a1);
+            } else if (a0 != a2) {
+                E(OP_LOAD, a0, a1);
+                E(op, a0, a2, a0);
+            } else if (a1 <= 0xFF) {
+                // the tested register is the target: a jump on the literal, then the bool
+                E(op == OP_EQ ? OP_JNEK : OP_JEQK, a2, 2, a1);
+                E(OP_LOADBOOL, a0, 1);
+                E(OP_JMP, 0, 1);
+                E(OP_LOADBOOL, a0, 0);
             } else {
                 SQInteger s = Scratch(0);
                 E(OP_LOAD, s, a1);
@@ -792,6 +813,7 @@ private:
             E(Arith(a3), s, s, val);
             E(OP_SET, SetF(obj), obj, a2, s);
             E(OP_MOVE, a0, s);
+            ClearScratch();
             break;
         }
         case cnut::INC: case cnut::PINC: {
@@ -840,6 +862,7 @@ private:
                 E(OP_MOVE, k, a2);
                 E(OP_MOVE, at, a2 - 1);
                 E(OP_NEWSLOT, fl | NSF_ATTRS, a1, k, a3);
+                ClearScratch();
             } else {
                 E(OP_NEWSLOT, fl, a1, a2, a3);
             }
