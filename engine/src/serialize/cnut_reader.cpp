@@ -903,7 +903,7 @@ bool sq_read_compiled(SQSharedState *ss, SQREADFUNC read, SQUserPointer up, SQOb
     try {
         Stream s(ss, read, up);
         unsigned char mark[2];
-        if (read(up, mark, 2) != 2) refuse("io error");
+        if (!read || read(up, mark, 2) != 2) refuse("io error");
         if (mark[0] != (cnut::kMark & 0xFF) || mark[1] != (cnut::kMark >> 8)) refuse("invalid stream");
         s.Tag(cnut::kHeadTag);
         uint32_t csize = s.U32(), isize = s.U32(), fsize = s.U32();
