@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "serialize/cnut_reader.h"
 #include "serialize/cnut_writer.h"
 #include "vm/api_boundary.h"
 #include "vm/generator.h"
@@ -298,7 +299,14 @@ SQRESULT sq_writeclosure(HSQUIRRELVM vm, SQWRITEFUNC writef, SQUserPointer up) t
 }
 SQ_API_CATCH(vm, SQ_ERROR)
 
-SQRESULT sq_readclosure(HSQUIRRELVM vm, SQREADFUNC, SQUserPointer) try {
-    return sq_throwerror(vm, "compiled bytecode is not supported");
+SQRESULT sq_readclosure(HSQUIRRELVM vm, SQREADFUNC readf, SQUserPointer up) try {
+    SQObjectPtr proto;
+    std::string msg;
+    if (!sq_read_compiled(vm->_sharedstate, readf, up, proto, msg)) return sq_throwerror(vm, msg.c_str());
+    SQWeakRef *root = nullptr;
+    if (ISREFCOUNTED(sqtype(vm->_roottable))) root = _refcounted(vm->_roottable)->GetWeakRef(sqtype(vm->_roottable));
+    SQObjectPtr c(SQClosure::Create(vm->_sharedstate, _funcproto(proto), root));
+    vm->Push(c);
+    return SQ_OK;
 }
 SQ_API_CATCH(vm, SQ_ERROR)
