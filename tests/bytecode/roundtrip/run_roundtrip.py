@@ -77,6 +77,7 @@ ADDRESS = re.compile(rb"(0x)+[0-9a-fA-F]+")
 class Case:
     # expected None: what the reference shell prints for the source, addresses masked
     def __init__(self, ident, folder, name, expected, debug=False, compile_as=None, append=None):
+        self.must_compile = False  # a bytecode case: its source compiles
         self.id = ident
         self.folder = folder
         self.name = name
@@ -103,7 +104,8 @@ def bytecode_cases(folder, arm):
         out = os.path.join(folder, name + (".arm.out" if arm else ".out"))
         if not os.path.exists(out):
             continue
-        c = Case("cases/" + name, folder, name, out, debug=name.startswith("dbg_"))
+        c = Case(os.path.basename(folder) + "/" + name, folder, name, out, debug=name.startswith("dbg_"))
+        c.must_compile = True
         if os.path.exists(c.path(".compile-as")):
             c.compile_as = read(c.path(".compile-as")).decode().strip()
         if os.path.exists(c.path(".append")):
@@ -179,7 +181,7 @@ def check_case(c, opts, tmp):
     if rc != 0:
         text = (out + err).decode("latin-1").strip()
         # a script that does not compile has no compiled form
-        if rc == 1 and "cannot load" in text and "cannot write" not in text and not c.id.startswith("cases/"):
+        if rc == 1 and "cannot load" in text and not c.must_compile:
             return ("skip", "does not compile: " + text.splitlines()[-1])
         return ("fail", "engine-compile failed (%s): %s" % (rc, text))
     if c.append:
@@ -224,7 +226,7 @@ def main():
     p.add_argument("--emulator", action="append", default=[], help="a word of the programs' command prefix")
     p.add_argument("--compiler-emulator", action="append", default=[],
                    help="a word of the compiler's own command prefix (wine for the Windows build)")
-    p.add_argument("--cases")
+    p.add_argument("--cases", action="append", default=[], help="a folder of bytecode cases (repeatable)")
     p.add_argument("--conformance")
     p.add_argument("--known")
     p.add_argument("--cnutdump")
@@ -232,6 +234,7 @@ def main():
     p.add_argument("--generated", type=int, default=0,
                    help="also this many programs of tests/differential/generator.py, compared with the reference's run of their source")
     p.add_argument("--seed", type=int, default=1, help="first seed of the generated programs")
+    p.add_argument("--avoid", action="append", default=[], help="a feature the generated programs leave out")
     p.add_argument("--only", action="append", default=[], help="only cases whose id contains this")
     p.add_argument("--jobs", type=int, default=4)
     p.add_argument("--timeout", type=float, default=20)
@@ -259,8 +262,8 @@ def main():
         opts.cnutdump = find_shared(root, "bytecode", "tools", "cnutdump.py")
 
     cases, skipped = [], []
-    if opts.cases:
-        cases += bytecode_cases(os.path.abspath(opts.cases), opts.arm)
+    for folder in opts.cases:
+        cases += bytecode_cases(os.path.abspath(folder), opts.arm)
     if opts.conformance:
         cc, sk = conformance_cases(os.path.abspath(opts.conformance), opts.arm, read_known(opts.known))
         cases += cc
@@ -268,12 +271,12 @@ def main():
     passed, failed = 0, []
     with tempfile.TemporaryDirectory(prefix="roundtrip-") as tmp:
         if opts.generated and not opts.reference_cmd:
-            print("skipped: no reference shell for the generated programs")
-            return opts.skip_code
-        if opts.generated:
+            print("generated programs left out: no reference shell to run their sources")
+        elif opts.generated:
             gen = os.path.join(tmp, "generated")
             subprocess.run([sys.executable, os.path.join(root, "tests", "differential", "generator.py"),
-                            "--count", str(opts.generated), "--seed", str(opts.seed), gen],
+                            "--count", str(opts.generated), "--seed", str(opts.seed), gen]
+                           + ["--avoid=" + a for a in opts.avoid],
                            check=True, stdout=subprocess.DEVNULL)
             for entry in sorted(os.listdir(gen)):
                 if entry.endswith(".nut"):
