@@ -2,6 +2,7 @@
 // library's writeclosuretofile, their stream's frame and their refusals.
 #include "api_fixture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -107,6 +108,46 @@ TEST_F(ApiSerialize, FramesOfTheMostRegistersFit) {
         EXPECT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, sinkWrite, &s))) << LastError();
         sq_pop(v, 1);
     }
+}
+
+SQInteger sinkRead(SQUserPointer up, SQUserPointer data, SQInteger size) {
+    Sink *s = static_cast<Sink *>(up);
+    const size_t n = std::min((size_t)size, s->bytes.size() - (size_t)s->limit);
+    std::memcpy(data, s->bytes.data() + s->limit, n);
+    s->limit += (SQInteger)n;
+    return (SQInteger)n;
+}
+
+// What the engine writes, it reads back, and the closure does what the original does.
+TEST_F(ApiSerialize, WrittenClosuresReadBackAndRun) {
+    const std::string src =
+        "local t = {a = 1, b = [1, 2.5, \"s\"]}; local out = [];\n"
+        "foreach (k, v in t.b) out.append(k + \":\" + v);\n"
+        "for (local i = 0; i < 5; i++) { if (i == 3) continue; t.a += i; t.a %= 7; }\n"
+        "local o = 10; local f = function(x = 2) { o++; return x * o; }; local va = function(...) { return vargv.len(); };\n"
+        "class C { </ tag = \"t\" /> v = 3; static w = 4; function m(y) { return v + y; } }\n"
+        "class D extends C { function m(y) { return base.m(y) * 2; } }\n"
+        "function g(n) { for (local i = 0; i < n; i++) yield i * i; }\n"
+        "local sq = []; foreach (x in g(4)) sq.append(x);\n"
+        "local caught; try { throw {why = \"no\"}; } catch (e) caught = e.why;\n"
+        "print(out.len() + \" \" + t.a + \" \" + f() + \" \" + f(3) + va(1, 1) + \" \" + D().m(1) + \" \"\n"
+        "      + C.getattributes(\"v\").tag + C.w + \" \" + sq.len() + sq[3] + \" \" + caught + \" \"\n"
+        "      + (\"a\" in t) + (D() instanceof C) + typeof f + (t.a <=> 2) + (5 >>> 1) + (~5 & 0xF));\n";
+    compile(v, src);
+    sq_pushroottable(v);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQFalse, SQTrue))) << LastError();
+    const std::string expected = printed;
+    ASSERT_FALSE(expected.empty());
+    Sink s;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, sinkWrite, &s)));
+    sq_pop(v, 1);
+    s.limit = 0;  // the read position
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_readclosure(v, sinkRead, &s))) << LastError();
+    printed.clear();
+    sq_pushroottable(v);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQFalse, SQTrue))) << LastError();
+    EXPECT_EQ(printed, expected);
+    sq_pop(v, 1);
 }
 
 TEST_F(ApiSerialize, WritingToFiles) {
