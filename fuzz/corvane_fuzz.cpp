@@ -2,11 +2,14 @@
 // instruction budget (which also counts the work of natives and allocations, so that no input
 // runs for long). corvane_fuzz takes the input as a script, so mutations of real scripts reach
 // the compiler; corvane_fuzz_programs turns the input into a program of the grammar in
-// program_generator.cpp, so that nearly every input reaches the interpreter.
+// program_generator.cpp, so that nearly every input reaches the interpreter. What compiles is
+// also written as a compiled script and read back, which must succeed.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "squirrel.h"
@@ -35,6 +38,35 @@ struct StatsAtExit {
     }
 } g_stats_at_exit;
 
+// What compiles is also written as a compiled script and read back: the engine's reader must
+// take whatever its writer writes.
+struct Stream {
+    std::string bytes;
+    size_t pos = 0;
+};
+SQInteger WriteStream(SQUserPointer up, SQUserPointer data, SQInteger size) {
+    static_cast<Stream *>(up)->bytes.append(static_cast<const char *>(data), (size_t)size);
+    return size;
+}
+SQInteger ReadStream(SQUserPointer up, SQUserPointer data, SQInteger size) {
+    Stream *s = static_cast<Stream *>(up);
+    const size_t n = std::min((size_t)size, s->bytes.size() - s->pos);
+    std::memcpy(data, s->bytes.data() + s->pos, n);
+    s->pos += n;
+    return (SQInteger)n;
+}
+void WriteAndReadBack(HSQUIRRELVM vm) {
+    Stream s;
+    const SQChar *msg = "";
+    if (SQ_FAILED(sq_writeclosure(vm, WriteStream, &s)) || SQ_FAILED(sq_readclosure(vm, ReadStream, &s))) {
+        sq_getlasterror(vm);
+        sq_getstring(vm, -1, &msg);
+        std::fprintf(stderr, "a compiled script the engine wrote does not read back: %s\n", msg);
+        std::abort();
+    }
+    sq_pop(vm, 1);
+}
+
 void RunScript(const SQChar *src, SQInteger len) {
     HSQUIRRELVM vm = sq_open(1024);
     if (!vm) return;
@@ -45,6 +77,7 @@ void RunScript(const SQChar *src, SQInteger len) {
     g_inputs++;
     if (SQ_SUCCEEDED(sq_compilebuffer(vm, src, len, "fuzz", SQTrue))) {
         g_compiled++;
+        WriteAndReadBack(vm);
         sq_setinstructionbudget(vm, kBudget);
         sq_pushroottable(vm);
         sq_call(vm, 1, SQFalse, SQTrue);

@@ -364,7 +364,11 @@ SQUIRREL_API SQRESULT sq_getobjtypetag(const HSQOBJECT *o, SQUserPointer *typeta
 SQUIRREL_API SQInteger sq_collectgarbage(HSQUIRRELVM v);
 SQUIRREL_API SQRESULT sq_resurrectunreachable(HSQUIRRELVM v);
 
-/* serialization (compiled bytecode is not supported: both calls fail with an error) */
+/* serialization: the Squirrel 3.1 compiled-script stream of this build's widths.
+   sq_writeclosure writes the closure on top of the stack (it must have no free variables).
+   sq_readclosure checks the whole stream before it builds anything and pushes the closure; a
+   damaged stream, or one written for other integer, character or float widths, fails with a
+   message saying why. */
 SQUIRREL_API SQRESULT sq_writeclosure(HSQUIRRELVM vm, SQWRITEFUNC writef, SQUserPointer up);
 SQUIRREL_API SQRESULT sq_readclosure(HSQUIRRELVM vm, SQREADFUNC readf, SQUserPointer up);
 

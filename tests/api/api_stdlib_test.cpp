@@ -2,6 +2,7 @@
 // and the error handlers.
 #include "api_fixture.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -41,6 +42,74 @@ TEST_F(ApiStdlib, FileStreamFunctions) {
     std::remove(path);
 }
 
+// The compiled-script stream of "return 42;" for this build's integer width.
+std::string compiledReturn42() {
+    std::string b("\xFA\xFA", 2);
+    auto u32 = [&](uint32_t x) { b.append(reinterpret_cast<const char *>(&x), 4); };
+    auto intw = [&](SQInteger x) { b.append(reinterpret_cast<const char *>(&x), sizeof x); };
+    auto str = [&](const char *s) {
+        u32(0x08000010);
+        intw((SQInteger)std::strlen(s));
+        b += s;
+    };
+    const uint32_t part = 0x50415254;
+    u32(0x53514952);
+    u32(1);
+    u32((uint32_t)sizeof(SQInteger));
+    u32(4);
+    u32(part);
+    str("r42.nut");
+    str("main");
+    u32(part);
+    for (SQInteger n : {0, 2, 0, 0, 1, 0, 2, 0}) intw(n);
+    u32(part);
+    u32(part);
+    str("this");
+    str("vargv");
+    u32(part);
+    u32(part);
+    u32(part);
+    intw(1);
+    intw(0);
+    u32(part);
+    u32(part);
+    const unsigned char code[16] = {42, 0, 0, 0, 0x02, 2, 0, 0,  // LOADINT r2, 42
+                                    2, 0, 0, 0, 0x17, 1, 0, 0};  // RETURN r2
+    b.append(reinterpret_cast<const char *>(code), sizeof code);
+    u32(part);
+    intw(3);
+    b += '\0';
+    intw(1);
+    u32(0x5441494C);
+    return b;
+}
+
+TEST_F(ApiStdlib, CompiledScriptFiles) {
+    const std::string good = compiledReturn42();
+    std::ofstream("api_r42.cnut", std::ios::binary).write(good.data(), (std::streamsize)good.size());
+    sq_pushroottable(v);
+    EXPECT_EQ(sqstd_dofile(v, "api_r42.cnut", SQTrue, SQTrue), 1);
+    SQInteger i = 0;
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_getinteger(v, -1, &i)));
+    EXPECT_EQ(i, 42);
+    sq_settop(v, 0);
+    // a damaged one is refused whole: the message as a compile error, the stack as it was
+    std::ofstream("api_cut.cnut", std::ios::binary).write(good.data(), (std::streamsize)good.size() - 5);
+    printed.clear();
+    sq_pushroottable(v);
+    EXPECT_TRUE(SQ_FAILED(sqstd_loadfile(v, "api_cut.cnut", SQTrue)));
+    EXPECT_EQ(sq_gettop(v), 1);
+    EXPECT_EQ(printed, "api_cut.cnut line = (1) column = (1) : error io error, read function failure, the origin "
+                       "stream could be corrupted/trucated\n");
+    printed.clear();
+    EXPECT_TRUE(SQ_FAILED(sqstd_dofile(v, "api_cut.cnut", SQFalse, SQFalse)));
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(LastError(), "io error, read function failure, the origin stream could be corrupted/trucated");
+    EXPECT_EQ(sq_gettop(v), 1);
+    std::remove("api_r42.cnut");
+    std::remove("api_cut.cnut");
+}
+
 TEST_F(ApiStdlib, DofileAndLoadfile) {
     writeText("api_script.nut", "x <- 40; return x + 2;");
     sq_pushroottable(v);
@@ -58,8 +127,8 @@ TEST_F(ApiStdlib, DofileAndLoadfile) {
     EXPECT_EQ(sq_gettype(v, -1), OT_CLOSURE);
     writeText("api_bad.nut", "local = ;");
     EXPECT_TRUE(SQ_FAILED(sqstd_loadfile(v, "api_bad.nut", SQFalse)));
-    EXPECT_TRUE(SQ_FAILED(sqstd_writeclosuretofile(v, "api_out.cnut")));
-    EXPECT_NE(LastError().find("not supported"), std::string::npos);
+    EXPECT_TRUE(SQ_SUCCEEDED(sqstd_writeclosuretofile(v, "api_out.cnut")));  // the script's closure
+    std::remove("api_out.cnut");
     std::remove("api_script.nut");
     std::remove("api_bad.nut");
 }
@@ -110,11 +179,12 @@ TEST_F(ApiIoLib, FileErrorsAndTheStandardStreams) {
         {"print((stdout instanceof file) + \" \" + (stdin instanceof file) + \" \" + (stderr instanceof file));",
          "true true true"},
         {"stdout.close(); print(\"still open\");", "still open"},  // not owned: close leaves it open
-        {"writeclosuretofile(\"api_x.cnut\", function() {});", "error: writing compiled bytecode is not supported"},
+        {"writeclosuretofile(\"api_x.cnut\", function() {});", ""},
         {"print(typeof file);", "class"},
     };
     for (auto &c : cases) EXPECT_EQ(run(c.src), c.out) << c.src;
     std::remove("api_x.txt");
+    std::remove("api_x.cnut");
 }
 
 TEST_F(ApiIoLib, DofileAndLoadfileFromScripts) {

@@ -210,8 +210,6 @@ TEST_F(ApiVm, InstructionBudgetStopsEndlessScripts) {
 TEST_F(ApiVm, BytecodeIsRefusedWithAnError) {
     const char *src = "return 1;";
     ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src, (SQInteger)std::strlen(src), "t", SQFalse)));
-    EXPECT_TRUE(SQ_FAILED(sq_writeclosure(v, [](SQUserPointer, SQUserPointer, SQInteger n) { return n; }, nullptr)));
-    EXPECT_FALSE(LastError().empty());
     EXPECT_TRUE(SQ_FAILED(sq_readclosure(v, [](SQUserPointer, SQUserPointer, SQInteger) -> SQInteger { return 0; }, nullptr)));
 }
 

@@ -103,10 +103,11 @@ CASES = [
                  + "\nAN ERROR HAS OCCURED [unknown]\n\nCALLSTACK\n"
                  "*FUNCTION [main()] throw_table.nut line [1]\n\nLOCALS\n[vargv] ARRAY\n[this] TABLE\n")
          + quit_()),
-    Case("loader: BOM skipped, bytecode refused", [Out(P)]
+    Case("loader: BOM skipped, damaged bytecode refused", [Out(P)]
          + typed("bom.nut", CLEAR + "bom skipped")
          + typed("bytecode.nut",
-                 CLEAR + "bytecode.nut line = (1) column = (1) : error compiled bytecode is not supported\n")
+                 CLEAR + "bytecode.nut line = (1) column = (1) : error invalid or corrupted closure stream\n")
+         + typed("bom.nut", CLEAR + "bom skipped")
          + quit_()),
 
     # One machine and one root table for all runs.

@@ -1,7 +1,8 @@
-// Loading and running script files: source text only, compiled bytecode is refused.
+// Loading and running script files: source text, or compiled bytecode (read by sq_readclosure).
 #include "sqstdio.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -28,6 +29,17 @@ SQInteger readUnit(SQUserPointer p) {
     const unsigned hi = BigEndian ? src->pos[0] : src->pos[1], lo = BigEndian ? src->pos[1] : src->pos[0];
     src->pos += 2;
     return (SQInteger)(hi << 8 | lo);
+}
+
+// Bytecode reader feed: exactly size bytes, or fewer at the end of the file.
+SQInteger readBytes(SQUserPointer p, SQUserPointer buf, SQInteger size) {
+    auto *src = static_cast<SourceBuffer *>(p);
+    SQInteger left = src->end - src->pos;
+    if (size > left) size = left;
+    if (size <= 0) return size < 0 ? -1 : 0;
+    std::memcpy(buf, src->pos, (size_t)size);
+    src->pos += size;
+    return size;
 }
 
 enum class ReadResult { ok, cannotOpen, outOfMemory };
@@ -58,12 +70,17 @@ SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar *filename, SQBool printerror
 
     SourceBuffer src{text.data(), text.data() + text.size()};
     if (text.size() >= 2 && text[0] == (SQ_BYTECODE_STREAM_TAG & 0xFF) && text[1] == (SQ_BYTECODE_STREAM_TAG >> 8)) {
-        const SQChar *msg = "compiled bytecode is not supported";
+        if (SQ_SUCCEEDED(sq_readclosure(v, readBytes, &src))) return SQ_OK;
+        // a refused file is reported as a compile error would be
         if (printerror) {
-            if (SQPRINTFUNCTION pf = sq_geterrorfunc(v))
+            SQPRINTFUNCTION pf = sq_geterrorfunc(v);
+            const SQChar *msg = nullptr;
+            sq_getlasterror(v);
+            if (pf && SQ_SUCCEEDED(sq_getstring(v, -1, &msg)))
                 pf(v, "%s line = (%d) column = (%d) : error %s\n", filename, 1, 1, msg);
+            sq_pop(v, 1);
         }
-        return sq_throwerror(v, msg);
+        return SQ_ERROR;
     }
     if (text.size() >= 2 && text[0] == 0xFE && text[1] == 0xFF) {
         src.pos += 2;
@@ -96,7 +113,21 @@ SQRESULT sqstd_dofile(HSQUIRRELVM v, const SQChar *filename, SQBool retval, SQBo
     return 1;  // success, as the stock library reports it
 }
 
+namespace {
+
+SQInteger writeToFile(SQUserPointer file, SQUserPointer data, SQInteger size) {
+    return (SQInteger)std::fwrite(data, 1, (size_t)size, static_cast<std::FILE *>(file));
+}
+
+}  // namespace
+
+// The file is created first (as the reference does: a closure that cannot be written leaves it
+// empty), then the closure on top of the stack is written into it.
 SQRESULT sqstd_writeclosuretofile(HSQUIRRELVM v, const SQChar *filename) {
-    (void)filename;
-    return sq_throwerror(v, "writing compiled bytecode is not supported");
+    std::FILE *f = filename ? std::fopen(filename, "wb") : nullptr;
+    if (!f) return sq_throwerror(v, "cannot open the file");
+    SQRESULT r = sq_writeclosure(v, writeToFile, f);
+    // a failure to write the end of the buffered data is a failed write too
+    if (std::fclose(f) != 0 && SQ_SUCCEEDED(r)) r = sq_throwerror(v, "io error (write function failure)");
+    return r;
 }

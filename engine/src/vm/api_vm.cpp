@@ -1,9 +1,12 @@
 // C API: VM life cycle, compiling, the value stack, calls and errors.
 #include <csignal>
+#include <string>
 #include <type_traits>
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "serialize/cnut_reader.h"
+#include "serialize/cnut_writer.h"
 #include "vm/api_boundary.h"
 #include "vm/generator.h"
 
@@ -277,12 +280,33 @@ void sq_setinstructionbudget(HSQUIRRELVM v, SQInteger budget) {
     v->_sharedstate->_budget = budget > 0 ? budget : 0;
 }
 
-SQRESULT sq_writeclosure(HSQUIRRELVM vm, SQWRITEFUNC, SQUserPointer) try {
-    return sq_throwerror(vm, "compiled bytecode is not supported");
+// The closure on top of the stack, as the library's compiled-script stream (serialize/).
+SQRESULT sq_writeclosure(HSQUIRRELVM vm, SQWRITEFUNC writef, SQUserPointer up) try {
+    if (vm->_top <= vm->_stackbase) return sq_throwerror(vm, "wrong argument type, expected 'function' got 'null'");
+    const SQObjectPtr &o = stack_get(vm, -1);
+    if (sqtype(o) != OT_CLOSURE) {
+        std::string msg = std::string("wrong argument type, expected 'function' got '") + sq_typename(o) + "'";
+        return sq_throwerror(vm, msg.c_str());
+    }
+    SQClosure *c = _closure(o);
+    // "valiables": the reference's exact text, kept on purpose
+    if (!c->_function->_outervalues.empty())
+        return sq_throwerror(vm, "a closure with free valiables bound it cannot be serialized");
+    std::string error;
+    SQObjectPtr keep(o);
+    if (!cnut::WriteFunction(c->_function, writef, up, error)) return sq_throwerror(vm, error.c_str());
+    return SQ_OK;
 }
 SQ_API_CATCH(vm, SQ_ERROR)
 
-SQRESULT sq_readclosure(HSQUIRRELVM vm, SQREADFUNC, SQUserPointer) try {
-    return sq_throwerror(vm, "compiled bytecode is not supported");
+SQRESULT sq_readclosure(HSQUIRRELVM vm, SQREADFUNC readf, SQUserPointer up) try {
+    SQObjectPtr proto;
+    std::string msg;
+    if (!sq_read_compiled(vm->_sharedstate, readf, up, proto, msg)) return sq_throwerror(vm, msg.c_str());
+    SQWeakRef *root = nullptr;
+    if (ISREFCOUNTED(sqtype(vm->_roottable))) root = _refcounted(vm->_roottable)->GetWeakRef(sqtype(vm->_roottable));
+    SQObjectPtr c(SQClosure::Create(vm->_sharedstate, _funcproto(proto), root));
+    vm->Push(c);
+    return SQ_OK;
 }
 SQ_API_CATCH(vm, SQ_ERROR)

@@ -1043,6 +1043,11 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                 }
                 OPCODE(APPENDARRAY) {
                     SAVEIP();
+                    // compiled scripts from files only promise an array here
+                    if (sqtype(STK(OPA)) != OT_ARRAY) {
+                        Raise_Error("cannot append to a '%s'", sq_typename(STK(OPA)));
+                        THROWERR();
+                    }
                     _array(STK(OPA))->Append(STK(OP1));
                     DISPATCH();
                 }
