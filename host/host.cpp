@@ -24,11 +24,31 @@ void printfunc(HSQUIRRELVM v, const SQChar *s, ...) {
     (void)v;
     va_list arglist;
     va_start(arglist, s);
-    std::vprintf(s, arglist);
+    if (!lineEditorUsable()) {
+        std::vprintf(s, arglist);
+        va_end(arglist);
+        return;
+    }
+    // at a terminal the editor learns what stands before the cursor (the text getInput follows)
+    char small[512];
+    va_list again;
+    va_copy(again, arglist);
+    const int n = std::vsnprintf(small, sizeof small, s, arglist);
+    if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
+        std::fwrite(small, 1, static_cast<std::size_t>(n), stdout);
+        notePrinted(small, static_cast<std::size_t>(n));
+    } else if (n >= 0) {
+        std::string big(static_cast<std::size_t>(n) + 1, '\0');
+        std::vsnprintf(big.data(), big.size(), s, again);
+        std::fwrite(big.data(), 1, static_cast<std::size_t>(n), stdout);
+        notePrinted(big.data(), static_cast<std::size_t>(n));
+    }
+    va_end(again);
     va_end(arglist);
 }
 
 HSQUIRRELVM setUpHost(const SQRegFunction *natives, std::size_t count) {
+    catchInterrupts();
     HSQUIRRELVM vm = sq_open(1024);
     sqstd_seterrorhandlers(vm);
     for (std::size_t i = 0; i < count; ++i) registerGlobalFunc(vm, natives[i].f, natives[i].name);
@@ -50,6 +70,7 @@ SQInteger clear(HSQUIRRELVM v) {
     std::system("CLS");
 #else
     std::cout << "\33[2J\33[H" << std::flush;
+    setPrompt("");
 #endif
     return 0;
 }
@@ -70,13 +91,16 @@ ReadResult readInput(std::string &line) {
     return interruptArrived() ? ReadResult::Interrupted : ReadResult::End;
 }
 
-bool readLine(std::string &line) {
-    const ReadResult r = readInput(line);
-    if (r == ReadResult::Interrupted) {
-        std::printf("\n");
-        endByInterrupt();
+bool readLine(std::string &line, const char *prompt) {
+    for (;;) {
+        setPrompt(prompt);
+        ReadResult r = readInput(line);
+        // a console that finishes the line after a Ctrl-C: the line is discarded all the same
+        if (r == ReadResult::Line && interruptPending()) r = ReadResult::Interrupted;
+        if (r != ReadResult::Interrupted) return r == ReadResult::Line;
+        takeInterrupt();
+        std::printf("\n%s", prompt);
     }
-    return r == ReadResult::Line;
 }
 
 void forgetEndOfInput() {
