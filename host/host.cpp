@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <iostream>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "interrupt.h"
 #include "line_editor.h"
 #include "sqstdaux.h"
@@ -20,28 +24,80 @@ int registerGlobalFunc(HSQUIRRELVM v, SQFUNCTION f, const char *fname) {
     return 0;
 }
 
+#ifdef _WIN32
+namespace {
+
+UINT g_outputPage = 0, g_inputPage = 0;
+
+void restoreCodePages() {
+    if (g_outputPage) SetConsoleOutputCP(g_outputPage);
+    if (g_inputPage) SetConsoleCP(g_inputPage);
+}
+
+// A console shows the bytes scripts print as UTF-8 and hands typed text over as UTF-8 while
+// the program runs (the strings themselves are never converted); its pages come back at exit.
+void useUtf8Console() {
+    DWORD mode;
+    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+        g_outputPage = GetConsoleOutputCP();
+        SetConsoleOutputCP(CP_UTF8);
+    }
+    if (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) {
+        g_inputPage = GetConsoleCP();
+        SetConsoleCP(CP_UTF8);
+    }
+    if (g_outputPage || g_inputPage) std::atexit(restoreCodePages);
+}
+
+} // namespace
+#endif
+
+namespace {
+
+// Where what a script prints goes as it is, byte for byte: at a terminal the line editor
+// learns what stands before the cursor (the text getInput follows); a Windows console gets
+// the bytes through WriteFile, which shows them in its UTF-8 page (the C runtime's own
+// console output converts each byte from its locale's page instead).
+void printText(const char *s, std::size_t n) {
+#ifdef _WIN32
+    std::fflush(stdout);
+    DWORD written;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), s, static_cast<DWORD>(n), &written, nullptr);
+#else
+    std::fwrite(s, 1, n, stdout);
+    notePrinted(s, n);
+#endif
+}
+
+bool printsAsText() {
+#ifdef _WIN32
+    return g_outputPage != 0;
+#else
+    return lineEditorUsable();
+#endif
+}
+
+} // namespace
+
 void printfunc(HSQUIRRELVM v, const SQChar *s, ...) {
     (void)v;
     va_list arglist;
     va_start(arglist, s);
-    if (!lineEditorUsable()) {
+    if (!printsAsText()) {
         std::vprintf(s, arglist);
         va_end(arglist);
         return;
     }
-    // at a terminal the editor learns what stands before the cursor (the text getInput follows)
     char small[512];
     va_list again;
     va_copy(again, arglist);
     const int n = std::vsnprintf(small, sizeof small, s, arglist);
     if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
-        std::fwrite(small, 1, static_cast<std::size_t>(n), stdout);
-        notePrinted(small, static_cast<std::size_t>(n));
+        printText(small, static_cast<std::size_t>(n));
     } else if (n >= 0) {
         std::string big(static_cast<std::size_t>(n) + 1, '\0');
         std::vsnprintf(big.data(), big.size(), s, again);
-        std::fwrite(big.data(), 1, static_cast<std::size_t>(n), stdout);
-        notePrinted(big.data(), static_cast<std::size_t>(n));
+        printText(big.data(), static_cast<std::size_t>(n));
     }
     va_end(again);
     va_end(arglist);
@@ -49,6 +105,9 @@ void printfunc(HSQUIRRELVM v, const SQChar *s, ...) {
 
 HSQUIRRELVM setUpHost(const SQRegFunction *natives, std::size_t count) {
     catchInterrupts();
+#ifdef _WIN32
+    useUtf8Console();
+#endif
     HSQUIRRELVM vm = sq_open(1024);
     sqstd_seterrorhandlers(vm);
     for (std::size_t i = 0; i < count; ++i) registerGlobalFunc(vm, natives[i].f, natives[i].name);

@@ -182,6 +182,7 @@ class Session:
             try:
                 os.chdir(cwd)
                 os.environ["TERM"] = "xterm"
+                os.environ["LC_ALL"] = "C.UTF-8"  # the terminal's bytes are UTF-8
                 # as started from an interactive shell, whatever started this script
                 signal.signal(signal.SIGINT, signal.SIG_DFL)
                 os.execvp(command[0], command)
@@ -216,6 +217,17 @@ class Session:
             left = deadline - time.monotonic()
             if left <= 0 or not self._pump(min(left, 0.2)) and self._ended():
                 raise Failure(f"no {want!r} after {text[self.pos:][-400:]!r}")
+
+    def expect_text(self, want):
+        """Waits for `want` in the output so far read as UTF-8 (each byte taken as written)."""
+        deadline = time.monotonic() + self.timeout
+        while True:
+            text = self.data.decode("utf-8", "replace").replace("\r\n", "\n")
+            text = wine_console_text(text) if self.windows else text
+            if want in text:
+                return
+            if time.monotonic() > deadline or not self._pump(0.2) and self._ended():
+                raise Failure(f"no {want!r} in {text[-300:]!r}")
 
     def _ended(self):
         return os.waitpid(self.pid, os.WNOHANG)[0] != 0 if self.pid else True
@@ -594,12 +606,24 @@ def sigstop(s):
     os.kill(s.pid, signal.SIGCONT)
 
 
+def utf8_as_written(d):
+    """The console shows a UTF-8 script's text as written, and hands typed UTF-8 over as it is."""
+    d.first("utf8")
+    d.s.expect_text("café 日本\n")
+    time.sleep(0.3)
+    d.s.send("é\r".encode())
+    d.s.expect_text("typed [é]\n")
+    d.s.expect(d.after)
+    d.done()
+
+
 def ctrl_c_at_prompt_windows(d):
     """wine's console: the Ctrl-C is reported once ENTER ends the line; the line is dropped."""
     d.s.send(b"typing" + CTRL_C)
     time.sleep(0.5)
     d.s.send(b"\r")
-    d.s.expect("SQ>:")
+    if "does not exist" in d.s.expect("SQ>:"):
+        raise Failure("the line typed before Ctrl-C was taken as a name")
     time.sleep(0.3)
     d.next("show")
     d.s.expect("before=-")
@@ -620,6 +644,7 @@ CASES_WINDOWS = [
     ("Ctrl-C stops a loop inside try/catch", stop_loop_in_try, 0),
     ("Ctrl-C stops getInput (ENTER after it)", stop_get_input_then_enter, 0),
     ("Ctrl-C at the prompt asks again", ctrl_c_at_prompt_windows, 0),
+    ("UTF-8 text shows as written", utf8_as_written, 0),
     ("Ctrl-C twice after a stopped run", lambda d: double_ctrl_c(d, 0.05), 0),
 ]
 
