@@ -15,6 +15,11 @@
 #include "sqstdaux.h"
 #include "sqstdio.h"
 
+#ifdef CORVANE_VERSION_TEXT
+// The programs' version, to be found in their files.
+[[gnu::used]] static const char kVersion[] = "corvane " CORVANE_VERSION_TEXT;
+#endif
+
 int registerGlobalFunc(HSQUIRRELVM v, SQFUNCTION f, const char *fname) {
     sq_pushroottable(v);
     sq_pushstring(v, fname, -1);
