@@ -366,8 +366,10 @@ public:
             case 16: recall(-1); break;                // Ctrl-P
             case 14: recall(+1); break;                // Ctrl-N
             case 26:  // Ctrl-Z: stops the program (its handler restores the terminal meanwhile)
-                toEnd("^Z");
-                std::raise(SIGTSTP);
+                if (g_oldStop.sa_handler == SIG_DFL) {
+                    toEnd("^Z\n");
+                    std::raise(SIGTSTP);
+                }
                 break;
             case 27:
                 switch (escapeKey()) {

@@ -597,7 +597,7 @@ def ctrl_z(s):
     # the session's process group has no shell to continue it: the stop is dropped by the
     # kernel, and the editor goes on as after fg
     s.send(CTRL_Z)
-    s.expect("^Z")
+    s.expect("^Z\n")
 
 
 def sigstop(s):
