@@ -185,6 +185,12 @@ class Session:
                 os.environ["LC_ALL"] = "C.UTF-8"  # the terminal's bytes are UTF-8
                 # as started from an interactive shell, whatever started this script
                 signal.signal(signal.SIGINT, signal.SIG_DFL)
+                if self.windows:
+                    # wine's console takes CR for ENTER, as a Windows console does; set before
+                    # wine starts, which puts the terminal in a mode of its own
+                    attrs = termios.tcgetattr(0)
+                    attrs[0] &= ~termios.ICRNL
+                    termios.tcsetattr(0, termios.TCSANOW, attrs)
                 os.execvp(command[0], command)
             finally:
                 os._exit(127)
@@ -283,11 +289,6 @@ class Corvane:
     def __init__(self, session):
         self.s = session
         self.s.expect("SQ>:")
-        if session.windows:
-            # wine's console takes CR for ENTER, as a Windows console does
-            attrs = termios.tcgetattr(session.fd)
-            attrs[0] &= ~termios.ICRNL
-            termios.tcsetattr(session.fd, termios.TCSANOW, attrs)
 
     def first(self, name):
         self.s.send(name.encode() + b".nut\r")
@@ -506,9 +507,14 @@ def double_ctrl_c(d, gap):
     d.s.expect(REPORT)
     d.s.expect(d.after)
     time.sleep(0.1)
-    d.next("show")
-    d.s.expect("before=kept")
-    d.s.expect(d.after)
+    # under wine a Ctrl-C can reach the prompt late (its console under load): it discards the
+    # next line typed, and the prompt comes again; then the name is typed once more
+    for _ in range(3 if d.s.windows else 1):
+        d.next("show")
+        if "before=kept" in d.s.expect(d.after):
+            break
+    else:
+        raise Failure("the program did not run the next script")
     d.done()
 
 
