@@ -280,7 +280,7 @@ class Session:
 class Corvane:
     """corvane: names typed at SQ>:, given in full so that no resolution message shows."""
     after = "\n\nSQ>:"
-    prompt = "SQ>:"
+    prompt = question = "SQ>:"
 
     @staticmethod
     def rest(keys):
@@ -311,6 +311,7 @@ class CorvaneArm:
     """corvane-arm: asks for the first name, ".nut" is appended; then the yes/no questions."""
     after = "\n\nRun again? (Y/N) "
     prompt = "Enter filename. "
+    question = "Run again? (Y/N) "
 
     @staticmethod
     def rest(keys):
@@ -504,9 +505,10 @@ def double_ctrl_c(d, gap):
     if gap:
         time.sleep(gap)
     d.s.send(CTRL_C)
-    d.s.expect(REPORT)
-    d.s.expect(d.after)
-    time.sleep(0.1)
+    # the terminal echoes each ^C, and one that comes while it is not in raw mode makes it drop
+    # the output still queued (part of the report, or the blank lines before the question)
+    d.s.expect(d.question)
+    time.sleep(0.3)
     # under wine a Ctrl-C can reach the prompt late (its console under load): it discards the
     # next line typed, and the prompt comes again; then the name is typed once more
     for _ in range(3 if d.s.windows else 1):
