@@ -12,8 +12,8 @@ shows is checked on a model screen fed with the bytes it writes. Exits 77 (skipp
 pseudo-terminal can be had.
 
 --windows: the Windows build under wine, whose console turns the terminal's Ctrl-C into the
-console control event. Only the Ctrl-C cases run there; wine's console finishes a line being
-read before it reports the Ctrl-C, so those cases press ENTER after it.
+console control event. The Ctrl-C cases and UTF-8 text run there; wine's console finishes a
+line being read before it reports the Ctrl-C, so those cases press ENTER after it.
 """
 
 import argparse
