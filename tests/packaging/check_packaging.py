@@ -225,6 +225,8 @@ def check_archives(opts):
                         if machine(blob) != "x86_64":
                             raise Failure(f"{name}: {exe} is for {machine(blob)}")
                         check_version(blob, v, exe)
+                        if f"ProductVersion\0{v}".encode("utf-16-le") not in blob:
+                            raise Failure(f"{name}: {exe} has no version resource of {v}")
                 listing = sorted(files)
             elif name.endswith(".tar.gz"):
                 top = name[:-7] + "/"
