@@ -38,8 +38,6 @@ std::string g_prompt;  // the screen line's text before the cursor
 // The terminal's settings outside and inside raw mode, for the signal handlers.
 termios g_saved, g_raw;
 volatile std::sig_atomic_t g_resumed = 0;  // the program was stopped and continued
-std::size_t g_ahead = 0;                   // bytes that were typed before raw mode began
-bool g_wasAhead = false;                   // the last byte read was one of them
 
 const int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction g_oldActions[std::size(kEndingSignals)];
@@ -105,9 +103,6 @@ public:
         sa.sa_handler = resumed;
         sigaction(SIGCONT, &sa, &g_oldCont);
         on_ = tcsetattr(STDIN_FILENO, TCSADRAIN, &g_raw) == 0;
-        // what was typed before now: among it, the terminal's own end of file reads as a NUL
-        int waiting = 0;
-        g_ahead = on_ && ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
     }
     void leave() {
         if (!on_) return;
@@ -170,11 +165,7 @@ int readByte(int waitMs = -1) {
         if (w == kNothing) continue;
         unsigned char c;
         const ssize_t n = read(STDIN_FILENO, &c, 1);
-        if (n == 1) {
-            g_wasAhead = g_ahead > 0;
-            if (g_ahead) --g_ahead;
-            return c;
-        }
+        if (n == 1) return c;
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN) continue;
         return kEnd;
@@ -348,9 +339,7 @@ public:
                 toEnd("^C");
                 buf_.clear();
                 return EditResult::Interrupt;
-            case 0:  // the terminal's own end of file, typed before raw mode was set; else Ctrl-Space
-                if (g_wasAhead && buf_.empty()) return EditResult::End;
-                break;
+            case 0: break;  // Ctrl-Space
             case 4:  // Ctrl-D
                 if (buf_.empty()) return EditResult::End;
                 erase(pos_, next(pos_));
@@ -543,7 +532,31 @@ bool lineEditorUsable() {
     return usable;
 }
 
+namespace {
+
+// A whole line, or the end of file (Ctrl-D), typed while a script ran, before the editor
+// started: the terminal has shown it and gives it whole. False when none is waiting.
+bool typedAhead(std::string &line, EditResult &result) {
+    termios now;
+    if (tcgetattr(STDIN_FILENO, &now) != 0 || !(now.c_lflag & ICANON)) return false;
+    pollfd p = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 0) != 1 || !(p.revents & (POLLIN | POLLHUP))) return false;
+    char buf[4096];
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0) return false;
+    line.assign(buf, static_cast<std::size_t>(n));
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (n > 0 && !line.empty() && (g_history.empty() || g_history.back() != line)) g_history.push_back(line);
+    result = n == 0 ? EditResult::End : EditResult::Line;
+    return true;
+}
+
+} // namespace
+
 EditResult editLine(std::string &line) {
+    line.clear();
+    EditResult ahead;
+    if (!interruptPending() && typedAhead(line, ahead)) return ahead;
     RawMode raw;
     g_resumed = 0;
     Editor editor(line);

@@ -531,6 +531,27 @@ def nul_at_prompt(d):
     d.done()
 
 
+def typed_ahead(d):
+    """Keys typed while a script runs, before getInput's editor starts: a NUL (Ctrl-Space) is
+    not the end of input; a whole line is taken as it is, shown once (by the terminal)."""
+    d.first("busy")
+    d.s.expect("busy\n")
+    d.s.send(NUL)  # the terminal is not in raw mode yet
+    d.s.expect("Name? ")
+    d.s.wait_for_editor()
+    d.s.send(b"x\r")
+    d.s.expect("got [x]\n")
+    d.s.expect(d.after)
+    d.next("busy")
+    d.s.expect("busy\n")
+    d.s.send(b"early\r")
+    shown = d.s.expect("got [early]\n")
+    if shown.count("early") != 1:
+        raise Failure(f"the line typed ahead shows {shown.count('early')} times: {shown!r}")
+    d.s.expect(d.after)
+    d.done()
+
+
 def wide_and_combining(d):
     """getInput's line: the screen shows each edit where the string has it."""
     d.s.set_columns(40)
@@ -661,6 +682,7 @@ DOUBLE_GAPS = [0, 0.02, 0.1, 0.3]
 
 COMMON = [
     ("NUL at the prompt", nul_at_prompt, 0),
+    ("NUL and a whole line typed while a script runs", typed_ahead, 0),
     ("wide and combining characters, Tab", wide_and_combining, 0),
     ("lines wider than the terminal", long_lines, 0),
     ("Ctrl-Z at the prompt, then continued", lambda d: stopped_and_continued(d, ctrl_z), 0),
