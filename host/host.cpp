@@ -6,10 +6,19 @@
 #include <cstdlib>
 #include <iostream>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "interrupt.h"
 #include "line_editor.h"
 #include "sqstdaux.h"
 #include "sqstdio.h"
+
+#ifdef CORVANE_VERSION_TEXT
+// The programs' version, to be found in their files.
+[[gnu::used]] static const char kVersion[] = "corvane " CORVANE_VERSION_TEXT;
+#endif
 
 int registerGlobalFunc(HSQUIRRELVM v, SQFUNCTION f, const char *fname) {
     sq_pushroottable(v);
@@ -20,15 +29,90 @@ int registerGlobalFunc(HSQUIRRELVM v, SQFUNCTION f, const char *fname) {
     return 0;
 }
 
+#ifdef _WIN32
+namespace {
+
+UINT g_outputPage = 0, g_inputPage = 0;
+
+void restoreCodePages() {
+    if (g_outputPage) SetConsoleOutputCP(g_outputPage);
+    if (g_inputPage) SetConsoleCP(g_inputPage);
+}
+
+// A console shows the bytes scripts print as UTF-8 and hands typed text over as UTF-8 while
+// the program runs (the strings themselves are never converted); its pages come back at exit.
+void useUtf8Console() {
+    DWORD mode;
+    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+        g_outputPage = GetConsoleOutputCP();
+        SetConsoleOutputCP(CP_UTF8);
+    }
+    if (GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) {
+        g_inputPage = GetConsoleCP();
+        SetConsoleCP(CP_UTF8);
+    }
+    if (g_outputPage || g_inputPage) std::atexit(restoreCodePages);
+}
+
+} // namespace
+#endif
+
+namespace {
+
+// Where what a script prints goes as it is, byte for byte: at a terminal the line editor
+// learns what stands before the cursor (the text getInput follows); a Windows console gets
+// the bytes through WriteFile, which shows them in its UTF-8 page (the C runtime's own
+// console output converts each byte from its locale's page instead).
+void printText(const char *s, std::size_t n) {
+#ifdef _WIN32
+    std::fflush(stdout);
+    DWORD written;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), s, static_cast<DWORD>(n), &written, nullptr);
+#else
+    std::fwrite(s, 1, n, stdout);
+    notePrinted(s, n);
+#endif
+}
+
+bool printsAsText() {
+#ifdef _WIN32
+    return g_outputPage != 0;
+#else
+    return lineEditorUsable();
+#endif
+}
+
+} // namespace
+
 void printfunc(HSQUIRRELVM v, const SQChar *s, ...) {
     (void)v;
     va_list arglist;
     va_start(arglist, s);
-    std::vprintf(s, arglist);
+    if (!printsAsText()) {
+        std::vprintf(s, arglist);
+        va_end(arglist);
+        return;
+    }
+    char small[512];
+    va_list again;
+    va_copy(again, arglist);
+    const int n = std::vsnprintf(small, sizeof small, s, arglist);
+    if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
+        printText(small, static_cast<std::size_t>(n));
+    } else if (n >= 0) {
+        std::string big(static_cast<std::size_t>(n) + 1, '\0');
+        std::vsnprintf(big.data(), big.size(), s, again);
+        printText(big.data(), static_cast<std::size_t>(n));
+    }
+    va_end(again);
     va_end(arglist);
 }
 
 HSQUIRRELVM setUpHost(const SQRegFunction *natives, std::size_t count) {
+    catchInterrupts();
+#ifdef _WIN32
+    useUtf8Console();
+#endif
     HSQUIRRELVM vm = sq_open(1024);
     sqstd_seterrorhandlers(vm);
     for (std::size_t i = 0; i < count; ++i) registerGlobalFunc(vm, natives[i].f, natives[i].name);
@@ -50,6 +134,7 @@ SQInteger clear(HSQUIRRELVM v) {
     std::system("CLS");
 #else
     std::cout << "\33[2J\33[H" << std::flush;
+    setPrompt("");
 #endif
     return 0;
 }
@@ -70,13 +155,16 @@ ReadResult readInput(std::string &line) {
     return interruptArrived() ? ReadResult::Interrupted : ReadResult::End;
 }
 
-bool readLine(std::string &line) {
-    const ReadResult r = readInput(line);
-    if (r == ReadResult::Interrupted) {
-        std::printf("\n");
-        endByInterrupt();
+bool readLine(std::string &line, const char *prompt) {
+    for (;;) {
+        setPrompt(prompt);
+        ReadResult r = readInput(line);
+        // a console that finishes the line after a Ctrl-C: the line is discarded all the same
+        if (r == ReadResult::Line && interruptPending()) r = ReadResult::Interrupted;
+        if (r != ReadResult::Interrupted) return r == ReadResult::Line;
+        takeInterrupt();
+        std::printf("\n%s", prompt);
     }
-    return r == ReadResult::Line;
 }
 
 void forgetEndOfInput() {

@@ -33,9 +33,10 @@ enum class ReadResult { Line, End, Interrupted };
 // again, a pipe or file meets it again). Interrupted: Ctrl-C came first.
 ReadResult readInput(std::string &line);
 
-// readInput for the programs' own prompts: false at the end of input; a
-// Ctrl-C ends the program.
-bool readLine(std::string &line);
+// readInput for the programs' own prompts and questions, after prompt was
+// printed: false at the end of input. A Ctrl-C discards what was typed and
+// asks again (a new line, then prompt).
+bool readLine(std::string &line, const char *prompt);
 
 // Clears the end-of-input state of standard input.
 void forgetEndOfInput();

@@ -14,36 +14,40 @@
 namespace {
 
 HSQUIRRELVM g_vm = nullptr;
-volatile std::sig_atomic_t g_pending = 0;  // a Ctrl-C came during this run
+volatile std::sig_atomic_t g_pending = 0;  // a Ctrl-C came and nothing has taken it yet
+volatile std::sig_atomic_t g_running = 0;  // between beginScriptRun and endScriptRun
 
-#ifdef SQ_HAS_INTERRUPT
-void request() {
+// Called from the signal handler (or the console's handler thread). Returns false where the
+// run cannot be stopped: the program then ends as Ctrl-C would end it.
+bool request() {
     g_pending = 1;
+    if (!g_running) return true;
+#ifdef SQ_HAS_INTERRUPT
     sq_interrupt(g_vm);
-}
+    return true;
+#else
+    return false;
 #endif
+}
 
-#if defined(SQ_HAS_INTERRUPT) && defined(_WIN32)
+#ifdef _WIN32
 // Runs on a thread of its own that the console starts.
 BOOL WINAPI onControl(DWORD type) {
     if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;
-    request();
-    return TRUE;
+    return request() ? TRUE : FALSE;
 }
-#elif defined(SQ_HAS_INTERRUPT)
-struct sigaction g_saved;
-bool g_installed = false;
-
-extern "C" void onSigint(int) { request(); }
+#else
+extern "C" void onSigint(int) {
+    if (!request()) {
+        std::signal(SIGINT, SIG_DFL);
+        std::raise(SIGINT);
+    }
+}
 #endif
 
 } // namespace
 
-void beginScriptRun(HSQUIRRELVM v) {
-    g_vm = v;
-    g_pending = 0;
-#ifdef SQ_HAS_INTERRUPT
-    sq_resetinterrupt(v);
+void catchInterrupts() {
 #ifdef _WIN32
     SetConsoleCtrlHandler(onControl, TRUE);
 #else
@@ -53,22 +57,23 @@ void beginScriptRun(HSQUIRRELVM v) {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;
     struct sigaction old;
-    g_installed = false;
-    if (sigaction(SIGINT, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
-        g_installed = sigaction(SIGINT, &sa, &g_saved) == 0;
-    }
+    if (sigaction(SIGINT, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) sigaction(SIGINT, &sa, nullptr);
 #endif
+}
+
+void beginScriptRun(HSQUIRRELVM v) {
+    g_vm = v;
+    g_running = 1;
+    // a Ctrl-C that came before the run began was meant for the prompt
+    g_pending = 0;
+#ifdef SQ_HAS_INTERRUPT
+    sq_resetinterrupt(v);
 #endif
 }
 
 void endScriptRun() {
+    g_running = 0;
 #ifdef SQ_HAS_INTERRUPT
-#ifdef _WIN32
-    SetConsoleCtrlHandler(onControl, FALSE);
-#else
-    if (g_installed) sigaction(SIGINT, &g_saved, nullptr);
-    g_installed = false;
-#endif
     sq_resetinterrupt(g_vm);
 #endif
     g_pending = 0;
@@ -76,8 +81,10 @@ void endScriptRun() {
 
 bool interruptPending() { return g_pending != 0; }
 
+void takeInterrupt() { g_pending = 0; }
+
 bool interruptArrived() {
-#if defined(SQ_HAS_INTERRUPT) && defined(_WIN32)
+#ifdef _WIN32
     // The console ends the read first and calls the handler on another thread after.
     DWORD mode;
     if (!g_pending && GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) {

@@ -3,6 +3,7 @@
 #ifndef CORVANE_LINE_EDITOR_H
 #define CORVANE_LINE_EDITOR_H
 
+#include <cstddef>
 #include <string>
 
 enum class EditResult { Line, End, Interrupt };
@@ -14,5 +15,11 @@ bool lineEditorUsable();
 // Reads one line in the terminal's raw mode, after whatever prompt is on the screen. End:
 // Ctrl-D on an empty line (or the terminal went away). Interrupt: Ctrl-C.
 EditResult editLine(std::string &line);
+
+// What stands on the screen's current line before the cursor, where a line is typed after:
+// set by a prompt, followed through what scripts print. The editor needs its width for lines
+// that wrap, and shows it again after the program was stopped (Ctrl-Z) and continued.
+void setPrompt(const std::string &text);
+void notePrinted(const char *s, std::size_t n);
 
 #endif

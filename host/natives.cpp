@@ -25,6 +25,7 @@ SQInteger pausefunc(HSQUIRRELVM v) {
     std::cout << "\n\nPress ENTER to continue..." << std::flush;
     std::fflush(stdout);
     if (lineEditorUsable()) {
+        setPrompt("Press ENTER to continue...");
         std::string ignored;
         if (editLine(ignored) == EditResult::Interrupt) return stopScript(v);
         return 0;

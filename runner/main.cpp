@@ -16,25 +16,27 @@ const SQRegFunction natives[] = {
     {"clear", clear, 0, nullptr},
 };
 
-// A line from standard input; the program ends quietly once input has ended.
-std::string readOrExit() {
+// A line from standard input, typed after prompt; the program ends quietly once input has ended.
+std::string readOrExit(const char *prompt) {
     std::string line;
-    if (!readLine(line)) std::exit(0);
+    if (!readLine(line, prompt)) std::exit(0);
     return line;
 }
 
-bool getYN() {
+// The answer to question, which is on the screen.
+bool getYN(const char *question) {
     for (;;) {
-        const std::string input = readOrExit();
+        const std::string input = readOrExit(question);
         if (input == "y" || input == "yes") return true;
         if (input == "n" || input == "no") return false;
         std::printf("\nCome again? (Y/N) ");
+        question = "Come again? (Y/N) ";
     }
 }
 
 std::string askFilename() {
     std::printf("Enter filename. ");
-    return readOrExit() + ".nut";
+    return readOrExit("Enter filename. ") + ".nut";
 }
 
 } // namespace
@@ -49,11 +51,11 @@ int main(int argc, char **argv) {
         clear(nullptr);
         runScript(vm, filename.c_str());
         std::printf("\n\nRun again? (Y/N) ");
-        const bool again = getYN();
+        const bool again = getYN("Run again? (Y/N) ");
         quit = !again;
         if (again) {
             std::printf("Run new file? (Y/N) ");
-            newfile = getYN();
+            newfile = getYN("Run new file? (Y/N) ");
             if (newfile) {
                 clear(nullptr);
                 filename = askFilename();

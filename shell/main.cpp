@@ -57,7 +57,7 @@ int main(int argc, char **argv) {
         }
         std::printf("SQ>:");
         // End of input counts as "quit".
-        if (!readLine(name)) name = "quit";
+        if (!readLine(name, "SQ>:")) name = "quit";
         std::printf("\n");
         path.clear();
     }

@@ -1,6 +1,8 @@
 // Operator edge cases: wrapping, division faults, float rules, bitwise errors, comparison.
 #include "script_fixture.h"
 
+#include <cstdio>
+
 namespace {
 
 struct OpCase {
@@ -10,6 +12,23 @@ struct OpCase {
 };
 
 constexpr bool kInt64 = sizeof(SQInteger) == 8;
+
+void PrintTo(const OpCase &c, std::ostream *os) { *os << c.expr; }
+
+// The case's place in the table and its expression in letters, digits and underscores.
+std::string opCaseName(const ::testing::TestParamInfo<OpCase> &i) {
+    char name[48];
+    int n = std::snprintf(name, sizeof name, "%02zu", i.index);
+    bool gap = true;
+    for (const char *p = i.param.expr; *p && n < 40; ++p) {
+        const bool word = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9');
+        if (word && gap) name[n++] = '_';
+        if (word) name[n++] = *p;
+        gap = !word;
+    }
+    name[n] = '\0';
+    return name;
+}
 
 class VmOperators : public ScriptTest, public ::testing::WithParamInterface<OpCase> {};
 
@@ -73,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                "false true false true"},
         OpCase{"((z + 0.5) < 1) + \" \" + ((z + 0.5) <= 0)", "true false"},
         OpCase{"t < 1", "error: comparison between 'table' and '1'"},
-        OpCase{"\"b\" >= 1", "error: comparison between 'b' and '1'"}));
+        OpCase{"\"b\" >= 1", "error: comparison between 'b' and '1'"}),
+    opCaseName);
 
 // Integer literals as right operands of arithmetic and of loop and if conditions: metamethods,
 // non-integer operands and errors behave as with the operand in a register.

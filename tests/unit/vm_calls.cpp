@@ -41,6 +41,8 @@ struct NestCase {
     const char *script;
 };
 
+void PrintTo(const NestCase &c, std::ostream *os) { *os << c.name; }
+
 class VmNativeNesting : public ScriptTest, public ::testing::WithParamInterface<NestCase> {};
 
 TEST_P(VmNativeNesting, EndsInAnError) {

@@ -29,6 +29,8 @@ struct LookupCase {
     const char *expected;
 };
 
+void PrintTo(const LookupCase &c, std::ostream *os) { *os << c.name; }
+
 class VmLookupOrder : public ScriptTest, public ::testing::WithParamInterface<LookupCase> {};
 
 TEST_P(VmLookupOrder, Follows) { EXPECT_EQ(run(GetParam().script), GetParam().expected); }
