@@ -29,7 +29,7 @@ def main():
     ap.add_argument("--skip-int64", action="store_true")
     ap.add_argument("--windows", action="store_true")
     ap.add_argument("--timeout", type=float, default=60)
-    opts = ap.parse_args()
+    opts = ap.parse_intermixed_args()
 
     root = os.path.join(HERE, "cases")
     failed, ran, skipped = [], 0, 0

@@ -1,0 +1,222 @@
+// The C functions of the blob, string (format, regular expressions), math and system modules.
+#include "api_fixture.h"
+
+#include <sqstdblob.h>
+#include <sqstdmath.h>
+#include <sqstdstring.h>
+#include <sqstdsystem.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using ApiModules = ApiTest;
+
+TEST_F(ApiModules, CreateAndGetBlob) {
+    SQInteger top = sq_gettop(v);
+    auto *p = static_cast<unsigned char *>(sqstd_createblob(v, 8));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(sq_gettop(v), top + 1);
+    EXPECT_EQ(sqstd_getblobsize(v, -1), 8);
+    for (int i = 0; i < 8; i++) EXPECT_EQ(p[i], 0);  // zeroed
+    std::memcpy(p, "ABCDEFGH", 8);
+    SQUserPointer q = nullptr;
+    ASSERT_TRUE(SQ_SUCCEEDED(sqstd_getblob(v, -1, &q)));
+    EXPECT_EQ(q, p);
+    // the script sees the bytes written through the pointer
+    SetGlobal("b");
+    EXPECT_EQ(run("print(b[0] + \" \" + b[7] + \" \" + b.len() + \" \" + typeof b)"), "65 72 8 blob");
+    // an empty blob still has a payload pointer
+    EXPECT_NE(sqstd_createblob(v, 0), nullptr);
+    EXPECT_EQ(sqstd_getblobsize(v, -1), 0);
+    sq_pop(v, 1);
+    // not blobs: refused with the size -1
+    sq_pushinteger(v, 3);
+    EXPECT_TRUE(SQ_FAILED(sqstd_getblob(v, -1, &q)));
+    EXPECT_EQ(sqstd_getblobsize(v, -1), -1);
+    sq_pop(v, 1);
+    sq_pushroottable(v);
+    ASSERT_TRUE(SQ_SUCCEEDED(sqstd_register_iolib(v)));
+    sq_pop(v, 1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sqstd_createfile(v, stdout, SQFalse)));
+    EXPECT_TRUE(SQ_FAILED(sqstd_getblob(v, -1, &q)));  // a stream, but not a blob
+    EXPECT_EQ(sqstd_getblobsize(v, -1), -1);
+    sq_pop(v, 1);
+    // a negative size pushes null and returns NULL
+    top = sq_gettop(v);
+    EXPECT_EQ(sqstd_createblob(v, -1), nullptr);
+    EXPECT_EQ(sq_gettop(v), top + 1);
+    EXPECT_EQ(sq_gettype(v, -1), OT_NULL);
+}
+
+TEST_F(ApiModules, BlobClassWithoutTheBlobLibrary) {
+    // readblob of the io library makes blobs even when the blob library is not registered
+    sq_pushroottable(v);
+    ASSERT_TRUE(SQ_SUCCEEDED(sqstd_register_iolib(v)));
+    sq_pop(v, 1);
+    EXPECT_EQ(run("local f = file(\"api_mod.bin\", \"wb+\"); f.writen(0x04030201, 'i'); f.seek(0);"
+                  "local b = f.readblob(10); print(typeof b + \" \" + b.len() + \" \" + b[3] + \" \" + f.eos()); f.close()"),
+              "blob 4 4 1");
+    std::remove("api_mod.bin");
+}
+
+TEST_F(ApiModules, RegisterNeedsATable) {
+    sq_pushinteger(v, 1);
+    EXPECT_TRUE(SQ_FAILED(sqstd_register_bloblib(v)));
+    EXPECT_TRUE(SQ_FAILED(sqstd_register_mathlib(v)));
+    EXPECT_TRUE(SQ_FAILED(sqstd_register_stringlib(v)));
+    EXPECT_TRUE(SQ_FAILED(sqstd_register_systemlib(v)));
+    EXPECT_EQ(sq_gettop(v), 1);
+    sq_pop(v, 1);
+    sq_pushroottable(v);
+    EXPECT_TRUE(SQ_SUCCEEDED(sqstd_register_bloblib(v)));
+    EXPECT_TRUE(SQ_SUCCEEDED(sqstd_register_mathlib(v)));
+    EXPECT_TRUE(SQ_SUCCEEDED(sqstd_register_stringlib(v)));
+    EXPECT_TRUE(SQ_SUCCEEDED(sqstd_register_systemlib(v)));
+    EXPECT_EQ(sq_gettop(v), 1);  // the table stays, nothing else
+    sq_pop(v, 1);
+    EXPECT_EQ(run("print(format(\"%d %s\", abs(-4), typeof regexp(\"a\")) + \" \" + (getenv(\"NO_SUCH_VAR_CORVANE\") == null) + \" \" + swap2(0x0102))"),
+              "4 regexp true 513");
+}
+
+TEST_F(ApiModules, FormatIntoTheScratchPad) {
+    sq_pushstring(v, "%s=%05d|%-4x|%.2f|%c%%", -1);
+    sq_pushstring(v, "n", -1);
+    sq_pushinteger(v, 42);
+    sq_pushinteger(v, 255);
+    sq_pushfloat(v, 2.5f);
+    sq_pushinteger(v, 'z');
+    SQChar *out = nullptr;
+    SQInteger len = -1;
+    ASSERT_TRUE(SQ_SUCCEEDED(sqstd_format(v, 1, &len, &out)));
+    EXPECT_EQ(std::string(out, (size_t)len), "n=00042|ff  |2.50|z%");
+    // the format string anywhere on the stack, the values after it
+    sq_pushstring(v, "<%s>", -1);
+    sq_pushstring(v, "tail", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sqstd_format(v, -2, &len, &out)));
+    EXPECT_EQ(std::string(out, (size_t)len), "<tail>");
+}
+
+TEST_F(ApiModules, FormatErrors) {
+    struct {
+        const char *fmt;
+        int nargs;
+        const char *error;
+    } cases[] = {
+        {"%d", 0, "not enough paramters for the given format string"},
+        {"%s", 1, "string expected for the specified format"},
+        {"%123d", 1, "width format too long"},
+        {"%.123d", 1, "precision format too long"},
+        {"%q", 1, "invalid format"},
+    };
+    for (auto &c : cases) {
+        sq_settop(v, 0);
+        sq_pushstring(v, c.fmt, -1);
+        for (int i = 0; i < c.nargs; i++) sq_pushinteger(v, 7);
+        SQChar *out = nullptr;
+        SQInteger len = 0;
+        EXPECT_TRUE(SQ_FAILED(sqstd_format(v, 1, &len, &out))) << c.fmt;
+        EXPECT_EQ(LastError(), c.error) << c.fmt;
+    }
+    sq_settop(v, 0);
+    sq_pushinteger(v, 1);
+    SQChar *out = nullptr;
+    SQInteger len = 0;
+    EXPECT_TRUE(SQ_FAILED(sqstd_format(v, 1, &len, &out)));  // the format must be a string
+}
+
+std::string sub(SQRex *rex, SQInteger n) {
+    SQRexMatch m{nullptr, -1};
+    if (!sqstd_rex_getsubexp(rex, n, &m)) return "(none)";
+    if (!m.begin) return "(unset)";
+    return std::string(m.begin, (size_t)m.len);
+}
+
+TEST_F(ApiModules, RexCompileMatchSearch) {
+    const SQChar *error = "unset";
+    SQRex *rex = sqstd_rex_compile("(\\d+)-([a-z]+)", &error);
+    ASSERT_NE(rex, nullptr);
+    EXPECT_EQ(sqstd_rex_getsubexpcount(rex), 3);
+    EXPECT_TRUE(sqstd_rex_match(rex, "12-ab"));
+    EXPECT_FALSE(sqstd_rex_match(rex, "12-ab!"));
+    const char *text = "x 12-ab y", *b = nullptr, *e = nullptr;
+    ASSERT_TRUE(sqstd_rex_search(rex, text, &b, &e));
+    EXPECT_EQ(b - text, 2);
+    EXPECT_EQ(e - text, 7);
+    EXPECT_EQ(sub(rex, 0), "12-ab");
+    EXPECT_EQ(sub(rex, 1), "12");
+    EXPECT_EQ(sub(rex, 2), "ab");
+    EXPECT_EQ(sub(rex, 3), "(none)");
+    EXPECT_EQ(sub(rex, -1), "(none)");
+    // a range that ends inside the text: nothing past its end is read
+    const char *t2 = "12-abc";
+    ASSERT_TRUE(sqstd_rex_searchrange(rex, t2, t2 + 4, &b, &e));
+    EXPECT_EQ(e - t2, 4);
+    EXPECT_FALSE(sqstd_rex_searchrange(rex, t2, t2 + 3, &b, &e));
+    EXPECT_FALSE(sqstd_rex_search(rex, "", &b, &e));
+    sqstd_rex_free(rex);
+    sqstd_rex_free(nullptr);
+}
+
+TEST_F(ApiModules, RexCompileErrors) {
+    struct {
+        const char *pattern;
+        const char *error;
+    } cases[] = {
+        {"(", "letter expected"}, {"(a", "expected paren"}, {"a)", "unexpected character"},
+        {"[]", "empty class"}, {"[z-a]", "invalid range"}, {"a{", "number expected"},
+        {"a{1", ", or } expected"}, {"a\\", "letter expected"},
+    };
+    for (auto &c : cases) {
+        const SQChar *error = nullptr;
+        EXPECT_EQ(sqstd_rex_compile(c.pattern, &error), nullptr) << c.pattern;
+        ASSERT_NE(error, nullptr) << c.pattern;
+        EXPECT_STREQ(error, c.error) << c.pattern;
+    }
+    // nesting deep enough to overflow a recursive compiler is refused
+    std::string deep(100000, '(');
+    deep += "a";
+    deep += std::string(100000, ')');
+    const SQChar *error = nullptr;
+    EXPECT_EQ(sqstd_rex_compile(deep.c_str(), &error), nullptr);
+    EXPECT_NE(error, nullptr);
+}
+
+TEST_F(ApiModules, RexHostileInputsEndQuickly) {
+    // a row of repetitions each looking at the next, on a text that never matches
+    std::string pattern;
+    for (int i = 0; i < 30; i++) pattern += "a*a+";
+    pattern += "b";
+    const SQChar *error = nullptr;
+    SQRex *rex = sqstd_rex_compile(pattern.c_str(), &error);
+    ASSERT_NE(rex, nullptr) << error;
+    std::string text(5000, 'a');
+    EXPECT_FALSE(sqstd_rex_search(rex, text.c_str(), nullptr, nullptr));
+    sqstd_rex_free(rex);
+    // the same through a script: an error, not a wrong "no match"
+    sq_pushroottable(v);
+    ASSERT_TRUE(SQ_SUCCEEDED(sqstd_register_stringlib(v)));
+    sq_pop(v, 1);
+    std::string r = run("local p = \"\"; for (local i = 0; i < 30; i++) p += \"a*a+\"; local t = \"\";"
+                        "for (local i = 0; i < 5000; i++) t += \"a\"; print(regexp(p + \"b\").search(t))");
+    EXPECT_EQ(r, "error: regexp: the match takes too many steps");
+    // 10000 repetitions in a row: the walk gives up before the C stack runs out
+    std::string longrow;
+    for (int i = 0; i < 10000; i++) longrow += "a+";
+    rex = sqstd_rex_compile(longrow.c_str(), &error);
+    ASSERT_NE(rex, nullptr);
+    std::string as(20000, 'a');
+    sqstd_rex_match(rex, as.c_str());
+    sqstd_rex_free(rex);
+    // many alternatives are walked without recursion
+    std::string alts;
+    for (int i = 0; i < 50000; i++) alts += "x|";
+    alts += "a";
+    rex = sqstd_rex_compile(alts.c_str(), &error);
+    ASSERT_NE(rex, nullptr);
+    EXPECT_TRUE(sqstd_rex_match(rex, "a"));
+    sqstd_rex_free(rex);
+}
+
+}  // namespace
