@@ -220,3 +220,63 @@ TEST_F(ApiModules, RexHostileInputsEndQuickly) {
 }
 
 }  // namespace
+
+namespace {
+
+// An embedder's own stream: a fixed buffer.
+struct ArrayStream : SQStream {
+    unsigned char buf[16] = {};
+    SQInteger pos = 0, len = 0;
+    SQInteger Read(void *buffer, SQInteger size) override {
+        SQInteger n = size < len - pos ? size : len - pos;
+        if (n <= 0) return 0;
+        std::memcpy(buffer, buf + pos, (size_t)n);
+        pos += n;
+        return n;
+    }
+    SQInteger Write(void *buffer, SQInteger size) override {
+        if (size > (SQInteger)sizeof buf - pos) return 0;
+        std::memcpy(buf + pos, buffer, (size_t)size);
+        pos += size;
+        if (pos > len) len = pos;
+        return size;
+    }
+    SQInteger Flush() override { return 0; }
+    SQInteger Tell() override { return pos; }
+    SQInteger Len() override { return len; }
+    SQInteger Seek(SQInteger offset, SQInteger origin) override {
+        SQInteger base = origin == SQ_SEEK_SET ? 0 : origin == SQ_SEEK_CUR ? pos : len;
+        if (base + offset < 0 || base + offset > len) return -1;
+        pos = base + offset;
+        return 0;
+    }
+    bool IsValid() override { return true; }
+    bool EOS() override { return pos >= len; }
+};
+
+TEST_F(ApiModules, StreamMethodsOnAnEmbeddersStream) {
+    // the stream base class is in the registry, as "std_stream"; a class derived from it
+    // gets the stream methods, which work on whatever SQStream an instance holds
+    sq_pushroottable(v);
+    ASSERT_TRUE(SQ_SUCCEEDED(sqstd_register_iolib(v)));
+    sq_pop(v, 1);
+    sq_pushregistrytable(v);
+    sq_pushstring(v, "std_stream", -1);
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_rawget(v, -2)));
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_newclass(v, SQTrue)));
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_createinstance(v, -1)));
+    ArrayStream stream;
+    SQStream *as = &stream;
+    ASSERT_TRUE(SQ_SUCCEEDED(sq_setinstanceup(v, -1, as)));
+    SetGlobal("s");
+    sq_pop(v, 2);
+    EXPECT_EQ(run("s.writen(0x0201, 'w'); s.writen(2.5, 'f'); s.seek(0);"
+                  "print(s.readn('b') + \" \" + s.readn('b') + \" \" + s.readn('f') + \" \" + s.len() + \" \" + s.eos());"
+                  "s.seek(0); print(\" \" + s.readblob(100).len())"),
+              "1 2 2.5 6 1 6");
+    EXPECT_EQ(stream.len, 6);
+    EXPECT_EQ(stream.buf[0], 1);
+    EXPECT_EQ(run("print(s.writen(1, 'd') + \" \" + s.writen(1, 'd'))"), "error: io error");  // 16 bytes at most
+}
+
+}  // namespace

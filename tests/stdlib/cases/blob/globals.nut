@@ -1,5 +1,5 @@
-// castf2i, casti2f, swap2, swap4, swapfloat (bit patterns kept to 32 bits)
-print((castf2i(1.0) & 0xffffffff) + " " + (castf2i(-2.5) & 0xffffffff) + " " + (castf2i(0) & 0xffffffff) + "\n");
+// castf2i, casti2f, swap2, swapfloat on values whose bit patterns are the same at both integer widths
+print((castf2i(1.0) & 0xffffffff) + " " + (castf2i(0) & 0xffffffff) + " " + (castf2i(casti2f(0x12345678)) & 0xffffffff) + "\n");
 print(casti2f(0x3f800000) + " " + casti2f(0x40490fdb) + " " + casti2f(0) + "\n");
 print(swap2(-1) + " " + swap2(0) + "\n");
 print(swapfloat(1.0) + " " + swapfloat(swapfloat(3.5)) + "\n");
