@@ -101,9 +101,9 @@ SQInteger rex_capture(HSQUIRRELVM v) {
     for (SQInteger i = 0; i < n; i++) {
         SQRexMatch m{nullptr, 0};
         sqstd_rex_getsubexp(rex, i, &m);
-        // a group that took no part in the match is 0, 0
-        SQInteger b = m.begin ? m.begin - str : 0;
-        pushBounds(v, b, m.begin ? b + m.len : 0);
+        // an empty match, or a group that took no part in the match, is 0, 0
+        SQInteger b = m.begin && m.len > 0 ? m.begin - str : 0;
+        pushBounds(v, b, m.begin && m.len > 0 ? b + m.len : 0);
         if (SQ_FAILED(sq_arrayappend(v, -2))) return SQ_ERROR;
     }
     return 1;

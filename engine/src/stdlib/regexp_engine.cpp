@@ -288,10 +288,19 @@ private:
             unsigned char a;
             bool plain = ClassChar(a);
             if (*_p == '-') {
+                // a range: the byte after '-' is compared as it stands (so "[a-]" and a class
+                // before the '-' are invalid), then read as its escape, a class letter as
+                // itself; the range may end in ']', as the library's does
                 _p++;
-                if (!plain || *_p == ']') throw CompileError{"invalid range"};
+                if (!plain || a > (unsigned char)*_p) throw CompileError{"invalid range"};
                 unsigned char b;
-                if (!ClassChar(b) || a > b) throw CompileError{"invalid range"};
+                if (*_p == '\\') {
+                    _p++;
+                    if (!*_p) throw CompileError{"letter expected"};
+                    b = escaped(*_p++);
+                } else {
+                    b = (unsigned char)*_p++;
+                }
                 _rex.items.push_back(ClassItem{a, b, false});
             } else if (plain) {
                 _rex.items.push_back(ClassItem{a, a, false});
