@@ -64,8 +64,9 @@ SQInteger SQBlobStream::Write(void *buffer, SQInteger size) {
     if (size > kMaxBlobSize - _pos) return 0;
     SQInteger end = _pos + size;
     if (end > _allocated) {
-        SQInteger grow = _allocated * 2;
-        if (grow < end || grow > kMaxBlobSize) grow = end;
+        // doubling, without overflowing where SQInteger is 32-bit
+        SQInteger grow = _allocated > kMaxBlobSize / 2 ? kMaxBlobSize : _allocated * 2;
+        if (grow < end) grow = end;
         if (!Reserve(grow)) return 0;
     }
     std::memcpy(_buf + _pos, buffer, (size_t)size);
