@@ -62,6 +62,10 @@ SQInteger SQBlobStream::Read(void *buffer, SQInteger size) {
 SQInteger SQBlobStream::Write(void *buffer, SQInteger size) {
     if (size <= 0) return 0;
     if (size > kMaxBlobSize - _pos) return 0;
+    // the source may be this blob's own bytes (b.writeblob(b)): find it again after a realloc
+    const uintptr_t src = (uintptr_t)buffer, own = (uintptr_t)_buf;
+    const bool inside = _buf && src >= own && src < own + (uintptr_t)_allocated;
+    const uintptr_t offset = inside ? src - own : 0;
     SQInteger end = _pos + size;
     if (end > _allocated) {
         // doubling, without overflowing where SQInteger is 32-bit
@@ -69,7 +73,8 @@ SQInteger SQBlobStream::Write(void *buffer, SQInteger size) {
         if (grow < end) grow = end;
         if (!Reserve(grow)) return 0;
     }
-    std::memcpy(_buf + _pos, buffer, (size_t)size);
+    const unsigned char *from = inside ? _buf + offset : static_cast<const unsigned char *>(buffer);
+    std::memmove(_buf + _pos, from, (size_t)size);
     _pos = end;
     if (_pos > _size) _size = _pos;
     return size;
