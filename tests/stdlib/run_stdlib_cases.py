@@ -5,7 +5,9 @@ Each case is cases/MODULE/NAME.nut with NAME.out, the output recorded with the r
 stdlib runner (record_case.sh). The case runs as `stdrun NAME.nut` inside its module folder,
 with STDRUN_TEST_VAR=corvane in its environment; its standard output is compared byte for byte.
 Names say where a case cannot run: `_int64` (output of 64-bit integers: not on 32-bit
-targets), `_glibc` (the C library's rand, RAND_MAX or system() status: not on Windows).
+targets), `_glibc` (the C library's rand, RAND_MAX or system() status: not on Windows), `_nan`
+(NaN results, "-nan" on x86 Linux: not on ARM, whose NaN is positive, nor on Windows, which
+prints it "nan").
 
 Standard library only.
 """
@@ -28,6 +30,7 @@ def main():
     ap.add_argument("--emulator", action="append", default=[])
     ap.add_argument("--skip-int64", action="store_true")
     ap.add_argument("--windows", action="store_true")
+    ap.add_argument("--arm", action="store_true")
     ap.add_argument("--timeout", type=float, default=60)
     opts = ap.parse_intermixed_args()
 
@@ -47,7 +50,8 @@ def main():
             expected_path = os.path.join(folder, name + ".out")
             if not os.path.exists(expected_path):
                 continue
-            if (opts.skip_int64 and "_int64" in name) or (opts.windows and "_glibc" in name):
+            if ((opts.skip_int64 and "_int64" in name) or (opts.windows and "_glibc" in name)
+                    or ((opts.arm or opts.windows) and "_nan" in name)):
                 skipped += 1
                 continue
             with open(expected_path, "rb") as f:

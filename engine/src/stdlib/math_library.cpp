@@ -15,15 +15,30 @@ SQFloat arg(HSQUIRRELVM v, SQInteger idx) {
     return f;
 }
 
-SQInteger pushFloat(HSQUIRRELVM v, double d) {
-    sq_pushfloat(v, (SQFloat)d);
+// The NaN the processor makes for an invalid operation (negative on x86, positive on ARM),
+// computed at run time: C libraries differ in the NaN they return for a domain error, and the
+// library's (static) one returns this.
+SQFloat defaultNaN() {
+    volatile SQFloat zero = 0;
+    return zero / zero;
+}
+
+SQInteger pushFloat(HSQUIRRELVM v, SQFloat r, bool nanArgument) {
+    sq_pushfloat(v, std::isnan(r) && !nanArgument ? defaultNaN() : r);
     return 1;
 }
 
-#define MATH_FUNCTION1(name) \
-    SQInteger math_##name(HSQUIRRELVM v) { return pushFloat(v, std::name((double)arg(v, 2))); }
-#define MATH_FUNCTION2(name) \
-    SQInteger math_##name(HSQUIRRELVM v) { return pushFloat(v, std::name((double)arg(v, 2), (double)arg(v, 3))); }
+// In SQFloat's own precision (the float functions where SQFloat is float), as the library does.
+#define MATH_FUNCTION1(name)                                       \
+    SQInteger math_##name(HSQUIRRELVM v) {                         \
+        SQFloat a = arg(v, 2);                                     \
+        return pushFloat(v, (SQFloat)std::name(a), std::isnan(a)); \
+    }
+#define MATH_FUNCTION2(name)                                                           \
+    SQInteger math_##name(HSQUIRRELVM v) {                                             \
+        SQFloat a = arg(v, 2), b = arg(v, 3);                                          \
+        return pushFloat(v, (SQFloat)std::name(a, b), std::isnan(a) || std::isnan(b)); \
+    }
 
 MATH_FUNCTION1(sqrt)
 MATH_FUNCTION1(sin)
