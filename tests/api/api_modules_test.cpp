@@ -209,6 +209,16 @@ TEST_F(ApiModules, RexHostileInputsEndQuickly) {
     std::string as(20000, 'a');
     sqstd_rex_match(rex, as.c_str());
     sqstd_rex_free(rex);
+    // a plain search of a long text does not give up: the budget grows with the text
+    std::string big(8 * 1024 * 1024, 'b');
+    rex = sqstd_rex_compile("ab|a", &error);
+    ASSERT_NE(rex, nullptr);
+    EXPECT_FALSE(sqstd_rex_search(rex, big.c_str(), nullptr, nullptr));
+    big.back() = 'a';
+    const char *b = nullptr, *e = nullptr;
+    ASSERT_TRUE(sqstd_rex_search(rex, big.c_str(), &b, &e));
+    EXPECT_EQ(b - big.c_str(), (ptrdiff_t)big.size() - 1);
+    sqstd_rex_free(rex);
     // many alternatives are walked without recursion
     std::string alts;
     for (int i = 0; i < 50000; i++) alts += "x|";

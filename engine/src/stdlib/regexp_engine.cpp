@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string>
 #include <vector>
@@ -22,7 +23,10 @@ enum class Op : unsigned char { Char, Any, Class, Named, Bol, Eol, WordB, NotWor
 constexpr unsigned kUnbounded = 0xFFFF;  // a repetition's upper bound for "no bound"
 constexpr int kMaxNesting = 200;         // groups and classes in groups, when compiling
 constexpr int kMaxDepth = 1000;          // nested node visits, when matching
-constexpr SQInteger kDefaultBudget = 20000000;
+// Steps a match or search may take: a fixed allowance plus some per byte of text, so that
+// plain searches of any text finish and hostile ones give up in time proportional to it.
+constexpr SQInteger kBaseBudget = 20000000;
+constexpr SQInteger kBudgetPerByte = 64;
 
 struct Node {
     Op op;
@@ -92,7 +96,8 @@ struct SQRex {
     const char *bol = nullptr, *eol = nullptr;
     int nextCapture = 0;
     int depth = 0;
-    SQInteger steps = 0, budget = kDefaultBudget;
+    SQInteger steps = 0, budget = kBaseBudget;
+    bool fixedBudget = false;  // set by sqstd_rex_setstepbudget: no allowance per byte
     bool gaveUp = false;
 };
 
@@ -461,6 +466,11 @@ void startMatch(SQRex *exp, const char *bol, const char *eol) {
     exp->bol = bol;
     exp->eol = eol;
     exp->steps = 0;
+    if (!exp->fixedBudget) {
+        SQInteger len = (SQInteger)(eol - bol);
+        const SQInteger most = std::numeric_limits<SQInteger>::max();
+        exp->budget = len > (most - kBaseBudget) / kBudgetPerByte ? most : kBaseBudget + kBudgetPerByte * len;
+    }
     exp->depth = 0;
     exp->gaveUp = false;
     for (auto &m : exp->matches) m = SQRexMatch{nullptr, 0};
@@ -539,5 +549,7 @@ SQBool sqstd_rex_getsubexp(SQRex *exp, SQInteger n, SQRexMatch *subexp) {
 bool sqstd_rex_gaveup(SQRex *exp) { return exp && exp->gaveUp; }
 
 void sqstd_rex_setstepbudget(SQRex *exp, SQInteger steps) {
-    if (exp) exp->budget = steps > 0 ? steps : 1;
+    if (!exp) return;
+    exp->budget = steps > 0 ? steps : 1;
+    exp->fixedBudget = true;
 }

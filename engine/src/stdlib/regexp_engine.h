@@ -6,5 +6,6 @@
 // True if the last match or search of exp gave up (too many steps, or nested too deep):
 // its SQFalse then says nothing about whether the text matches.
 bool sqstd_rex_gaveup(SQRex *exp);
-// The number of steps a match or search may take before it gives up (the default is large).
+// The number of steps a match or search may take before it gives up, whatever the text's
+// length (by default 20 million plus 64 a byte of the text).
 void sqstd_rex_setstepbudget(SQRex *exp, SQInteger steps);
