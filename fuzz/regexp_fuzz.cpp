@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "sqstdstring.h"
@@ -22,8 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     sqstd_rex_setstepbudget(rex, 200000);
     const char *text = subject.c_str();  // the subject's own NULs end it for match/search
-    sqstd_rex_match(rex, text);
     const char *begin = nullptr, *end = nullptr;
+    // a whole match is also what a search finds at the start (which it never tries on "")
+    const size_t textlen = std::strlen(text);
+    if (sqstd_rex_match(rex, text) && textlen > 0) {
+        if (!sqstd_rex_search(rex, text, &begin, &end)) {
+            if (!sqstd_rex_gaveup(rex)) std::abort();
+        } else if (begin != text || end != text + textlen) {
+            std::abort();
+        }
+    }
     const char *stop = subject.data() + subject.size();
     if (sqstd_rex_searchrange(rex, subject.data(), stop, &begin, &end)) {
         if (begin < subject.data() || end < begin || end > stop) std::abort();
