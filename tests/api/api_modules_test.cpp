@@ -96,6 +96,11 @@ TEST_F(ApiModules, FormatIntoTheScratchPad) {
     sq_pushstring(v, "tail", -1);
     ASSERT_TRUE(SQ_SUCCEEDED(sqstd_format(v, -2, &len, &out)));
     EXPECT_EQ(std::string(out, (size_t)len), "<tail>");
+    // counted from the top: a format string on top has no values after it
+    sq_pushstring(v, "%d", -1);
+    EXPECT_TRUE(SQ_FAILED(sqstd_format(v, -1, &len, &out)));
+    EXPECT_EQ(LastError(), "not enough paramters for the given format string");
+    EXPECT_TRUE(SQ_FAILED(sqstd_format(v, 99, &len, &out)));
 }
 
 TEST_F(ApiModules, FormatErrors) {

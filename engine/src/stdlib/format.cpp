@@ -15,11 +15,14 @@ enum class Kind { Integer, Unsigned, Char, Float, String };
 }  // namespace
 
 SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger *outlen, SQChar **output) {
+    const SQInteger top = sq_gettop(v);
+    // the values follow the format string: count from its absolute position
+    if (nformatstringidx < 0) nformatstringidx += top + 1;
+    if (nformatstringidx < 1 || nformatstringidx > top) return sq_throwerror(v, "invalid format string index");
     const SQChar *fmt = nullptr;
     if (SQ_FAILED(sq_getstring(v, nformatstringidx, &fmt))) return sq_throwerror(v, "format must be a string");
     const SQInteger fmtlen = sq_getsize(v, nformatstringidx);
     SQInteger nparam = nformatstringidx;
-    const SQInteger top = sq_gettop(v);
     std::string out;
     try {
         for (SQInteger i = 0; i < fmtlen;) {
