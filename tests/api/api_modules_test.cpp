@@ -189,12 +189,10 @@ TEST_F(ApiModules, RexCompileErrors) {
 }
 
 TEST_F(ApiModules, RexHostileInputsEndQuickly) {
-    // a row of repetitions each looking at the next, on a text that never matches
-    std::string pattern;
-    for (int i = 0; i < 30; i++) pattern += "a*a+";
-    pattern += "b";
+    // a repetition that looks, at each step, at one that runs to the end of the text and falls
+    // short: cubic work in the text's length (about 10^10 steps for 5000 bytes)
     const SQChar *error = nullptr;
-    SQRex *rex = sqstd_rex_compile(pattern.c_str(), &error);
+    SQRex *rex = sqstd_rex_compile("a*a{9999,}", &error);
     ASSERT_NE(rex, nullptr) << error;
     std::string text(5000, 'a');
     EXPECT_FALSE(sqstd_rex_search(rex, text.c_str(), nullptr, nullptr));
@@ -203,9 +201,20 @@ TEST_F(ApiModules, RexHostileInputsEndQuickly) {
     sq_pushroottable(v);
     ASSERT_TRUE(SQ_SUCCEEDED(sqstd_register_stringlib(v)));
     sq_pop(v, 1);
-    std::string r = run("local p = \"\"; for (local i = 0; i < 30; i++) p += \"a*a+\"; local t = \"\";"
-                        "for (local i = 0; i < 5000; i++) t += \"a\"; print(regexp(p + \"b\").search(t))");
+    std::string r = run("local t = \"\"; for (local i = 0; i < 5000; i++) t += \"a\";"
+                        "print(regexp(\"a*a{9999,}\").search(t))");
     EXPECT_EQ(r, "error: regexp: the match takes too many steps");
+    // quadratic work on such a text is within the budget: the reference's answer
+    std::string row;
+    for (int i = 0; i < 30; i++) row += "a*a+";
+    row += "b";
+    rex = sqstd_rex_compile(row.c_str(), &error);
+    ASSERT_NE(rex, nullptr) << error;
+    EXPECT_FALSE(sqstd_rex_search(rex, text.c_str(), nullptr, nullptr));
+    sqstd_rex_free(rex);
+    EXPECT_EQ(run("local p = \"\"; for (local i = 0; i < 30; i++) p += \"a*a+\"; local t = \"\";"
+                  "for (local i = 0; i < 5000; i++) t += \"a\"; print(regexp(p + \"b\").search(t))"),
+              "(null : 0x(nil))");
     // 10000 repetitions in a row: the walk gives up before the C stack runs out
     std::string longrow;
     for (int i = 0; i < 10000; i++) longrow += "a+";

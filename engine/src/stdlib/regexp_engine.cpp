@@ -23,10 +23,11 @@ enum class Op : unsigned char { Char, Any, Class, Named, Bol, Eol, WordB, NotWor
 constexpr unsigned kUnbounded = 0xFFFF;  // a repetition's upper bound for "no bound"
 constexpr int kMaxNesting = 200;         // groups and classes in groups, when compiling
 constexpr int kMaxDepth = 1000;          // nested node visits, when matching
-// Steps a match or search may take: a fixed allowance plus some per byte of text, so that
-// plain searches of any text finish and hostile ones give up in time proportional to it.
-constexpr SQInteger kBaseBudget = 20000000;
-constexpr SQInteger kBudgetPerByte = 64;
+// Steps a match or search may take (a step takes a few nanoseconds): a fixed allowance, enough
+// for the quadratic work of a repetition on a text of some thousands of bytes, plus some per
+// byte of text, so that plain searches of any text finish and hostile ones give up in time.
+constexpr SQInteger kBaseBudget = 100000000;
+constexpr SQInteger kBudgetPerByte = 256;
 
 struct Node {
     Op op;

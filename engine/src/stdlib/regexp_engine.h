@@ -7,5 +7,5 @@
 // its SQFalse then says nothing about whether the text matches.
 bool sqstd_rex_gaveup(SQRex *exp);
 // The number of steps a match or search may take before it gives up, whatever the text's
-// length (by default 20 million plus 64 a byte of the text).
+// length (by default 100 million plus 256 a byte of the text).
 void sqstd_rex_setstepbudget(SQRex *exp, SQInteger steps);
