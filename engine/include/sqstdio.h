@@ -10,6 +10,27 @@ extern "C" {
 
 #define SQSTD_STREAM_TYPE_TAG 0x80000000
 
+#ifdef __cplusplus
+}
+
+// A stream the library's stream methods (readn, writen, readblob, writeblob, seek, tell, len,
+// eos, flush) work on: the file and blob classes are streams, and a C++ embedder can make
+// others. Seek takes an origin SQ_SEEK_SET, SQ_SEEK_CUR or SQ_SEEK_END and returns 0 when done.
+struct SQStream {
+    virtual ~SQStream() {}
+    virtual SQInteger Read(void *buffer, SQInteger size) = 0;
+    virtual SQInteger Write(void *buffer, SQInteger size) = 0;
+    virtual SQInteger Flush() = 0;
+    virtual SQInteger Tell() = 0;
+    virtual SQInteger Len() = 0;
+    virtual SQInteger Seek(SQInteger offset, SQInteger origin) = 0;
+    virtual bool IsValid() = 0;
+    virtual bool EOS() = 0;
+};
+
+extern "C" {
+#endif
+
 // A stream on an operating-system file.
 typedef void *SQFILE;
 

@@ -162,20 +162,20 @@ TEST_F(ApiIoLib, FileClassWritesReadsSeeksAndCloses) {
                   "try { f.tell(); } catch (e) { print(\" \" + e); }\n"),
               std::string("") + std::to_string(4 + 2 + 1 + 1 + 4 + 8 + 2 + sizeof(SQInteger)) + " " +
                   std::to_string(4 + 2 + 1 + 1 + 4 + 8 + 2 + sizeof(SQInteger)) +
-                  " -2 65535 -1 200 1.5 0.25 -3 7 true io error true " +
+                  " -2 65535 -1 200 1.5 0.25 -3 7 false io error true " +
                   std::to_string(4 + 2 + 1 + 1 + 4 + 8 + 2 + sizeof(SQInteger) - 4) + " " +
-                  std::to_string(4 + 2 + 1 + 1 + 4 + 8 + 2 + sizeof(SQInteger) - 3) + " true the file is closed");
+                  std::to_string(4 + 2 + 1 + 1 + 4 + 8 + 2 + sizeof(SQInteger) - 3) + " true the stream is invalid");
     std::remove("api_io.bin");
 }
 
 TEST_F(ApiIoLib, FileErrorsAndTheStandardStreams) {
     struct { const char *src; const char *out; } cases[] = {
         {"file(\"no/such/dir/x\", \"r\");", "error: cannot open file"},
-        {"file(\"api_x.txt\", \"q\");", "error: invalid file mode"},
+        {"file(\"api_x.txt\", \"q\");", "error: cannot open file"},
         {"file(1, 2);", "error: wrong parameter"},
         {"local f = file(\"api_x.txt\", \"w\"); f.writen(1, 'z');", "error: invalid format"},
         {"local f = file(\"api_x.txt\", \"w\"); f.seek(0, 'x');", "error: invalid origin"},
-        {"local f = file(\"api_x.txt\", \"w\"); f.readblob(1);", "error: blobs are not supported"},
+        {"local f = file(\"api_x.txt\", \"w\"); f.readblob(1);", "error: no data left to read"},
         {"print((stdout instanceof file) + \" \" + (stdin instanceof file) + \" \" + (stderr instanceof file));",
          "true true true"},
         {"stdout.close(); print(\"still open\");", "still open"},  // not owned: close leaves it open

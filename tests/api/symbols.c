@@ -9,6 +9,10 @@
 #include <squirrel.h>
 #include <sqstdaux.h>
 #include <sqstdio.h>
+#include <sqstdblob.h>
+#include <sqstdmath.h>
+#include <sqstdstring.h>
+#include <sqstdsystem.h>
 
 #ifndef SQUIRREL_API
 #error "SQUIRREL_API is not defined"
@@ -290,6 +294,11 @@
 #error "SQ_SEEK_SET is not defined"
 #endif
 
+/* the types of the string module's header */
+SQRexMatch symbols_rex_match;
+SQRexBool symbols_rex_bool;
+SQRex *symbols_rex;
+
 typedef void (*any_function)(void);
 
 /* SQ_UNUSED_ARG in a parameter list, as natives written for the library use it */
@@ -461,6 +470,21 @@ static const struct {
     {"sqstd_dofile", (any_function)&sqstd_dofile},
     {"sqstd_writeclosuretofile", (any_function)&sqstd_writeclosuretofile},
     {"sqstd_register_iolib", (any_function)&sqstd_register_iolib},
+    {"sqstd_createblob", (any_function)&sqstd_createblob},
+    {"sqstd_getblob", (any_function)&sqstd_getblob},
+    {"sqstd_getblobsize", (any_function)&sqstd_getblobsize},
+    {"sqstd_register_bloblib", (any_function)&sqstd_register_bloblib},
+    {"sqstd_register_mathlib", (any_function)&sqstd_register_mathlib},
+    {"sqstd_register_systemlib", (any_function)&sqstd_register_systemlib},
+    {"sqstd_register_stringlib", (any_function)&sqstd_register_stringlib},
+    {"sqstd_format", (any_function)&sqstd_format},
+    {"sqstd_rex_compile", (any_function)&sqstd_rex_compile},
+    {"sqstd_rex_free", (any_function)&sqstd_rex_free},
+    {"sqstd_rex_match", (any_function)&sqstd_rex_match},
+    {"sqstd_rex_search", (any_function)&sqstd_rex_search},
+    {"sqstd_rex_searchrange", (any_function)&sqstd_rex_searchrange},
+    {"sqstd_rex_getsubexpcount", (any_function)&sqstd_rex_getsubexpcount},
+    {"sqstd_rex_getsubexp", (any_function)&sqstd_rex_getsubexp},
 };
 
 int main(void) {

@@ -1,0 +1,2 @@
+// system(): the status as the C library gives it
+print(system("exit 3") + " " + system("true") + "\n");
