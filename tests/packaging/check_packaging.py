@@ -30,7 +30,8 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 EMBEDDING = os.path.join(ROOT, "examples", "embedding")
 SKIP = 77
 
-HEADERS = ["squirrel.h", "sqconfig.h", "sqstdaux.h", "sqstdio.h", "corvane_version.h"]
+HEADERS = ["squirrel.h", "sqconfig.h", "sqstdaux.h", "sqstdio.h", "sqstdblob.h", "sqstdmath.h",
+           "sqstdstring.h", "sqstdsystem.h", "corvane_version.h"]
 DOCS = ["share/doc/corvane/LICENSE", "share/doc/corvane/README.md"]
 PROGRAMS = ["bin/corvane", "bin/corvane-arm"]
 DEVEL = ["include/" + h for h in HEADERS] + [
