@@ -667,7 +667,10 @@ void SQCompiler::PostfixExpr(SQExp &e, bool inplace) {
             bool isbase = e.isbase && e.k == EXP_REG;
             SQInteger obj = ToAnyReg(e);
             SQExp key;
-            CommaExpr(key);
+            {
+                DepthGuard g(this);
+                AssignExpr(key);  // one expression: a comma here is "expected ']'"
+            }
             Expect(']');
             SQExp s;
             s.a = obj;

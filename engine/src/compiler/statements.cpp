@@ -486,7 +486,8 @@ void SQCompiler::ClassStatement() {
     _fs->Emit(OP_NEWSLOT, 0, target.a, target.b, c.a);
 }
 
-// "scalar expected : integer,float or string", spacing and all, is the reference's exact text.
+// "scalar expected : integer,float or string", spacing and all, is the reference's exact text;
+// after a minus sign it is "scalar expected : integer,float".
 SQObjectPtr SQCompiler::ScalarConstant() {
     SQObjectPtr v;
     switch (Tok()) {
@@ -499,7 +500,7 @@ SQObjectPtr SQCompiler::ScalarConstant() {
         Lex();
         if (Tok() == TK_INTEGER) v = SQObjectPtr((SQInteger)(0 - (SQUnsignedInteger)_lex._nvalue));
         else if (Tok() == TK_FLOAT) v = SQObjectPtr(-_lex._fvalue);
-        else Error("scalar expected : integer,float or string");
+        else Error("scalar expected : integer,float");
         break;
     default: Error("scalar expected : integer,float or string");
     }
