@@ -50,6 +50,10 @@ struct SQFuncState {
     // --- registers ---------------------------------------------------------------------------
     // Registers below _nactive belong to locals, the rest are temporaries.
     SQInteger AllocReg();       // raises "...too many locals" when the frame is full
+    // A register for the A operand of an instruction where NOREG means none (below 255).
+    SQInteger AllocTarget();
+    // op's A operand may be NOREG for none, so never register 255 (see opcodes.h)
+    static bool TargetMayBeNone(unsigned char op);
     void FreeReg(SQInteger r);  // frees r if it is the top temporary
     bool IsTemp(SQInteger r) const { return r >= _nactive; }
     void Touch(SQInteger r) { if (r + 1 > _stacksize) _stacksize = r + 1; }

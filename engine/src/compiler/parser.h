@@ -93,6 +93,7 @@ private:
     void PrefixExpr(SQExp &e, bool inplace);
     void PostfixExpr(SQExp &e, bool inplace);
     void PrimaryExpr(SQExp &e);
+    void LiteralRegister();
     void ResolveName(SQExp &e, const SQObjectPtr &name);
     void ConstantToExp(SQExp &e, const SQObjectPtr &val);
     void CallExpr(SQExp &e);

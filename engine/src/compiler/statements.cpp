@@ -402,7 +402,7 @@ void SQCompiler::ReturnStatement() {
         _fs->_code.back().op = OP_TAILCALL;  // turned back into CALL if the function is a generator
     }
     PopTrapsTo(0);
-    _fs->Emit(OP_RETURN, r);
+    _fs->Emit(OP_RETURN, r, 0, r == NOREG ? REG255 : 0);
 }
 
 void SQCompiler::YieldStatement() {
@@ -415,7 +415,7 @@ void SQCompiler::YieldStatement() {
     SQExp e;
     CommaExpr(e);
     SQInteger r = ToAnyReg(e);
-    _fs->Emit(OP_YIELD, r);
+    _fs->Emit(OP_YIELD, r, 0, r == NOREG ? REG255 : 0);
 }
 
 void SQCompiler::TryStatement() {

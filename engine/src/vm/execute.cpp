@@ -956,7 +956,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                             // the result straight into the caller's register (which lies below
                             // the caller's top: the slots released next do not hold it)
                             if (tgt != -1) {
-                                if (OPA != NOREG) cR[tgt] = STK(OPA);
+                                if (OPA != NOREG || OP2 == REG255) cR[tgt] = STK(OPA);
                                 else cR[tgt].Null();
                             }
                             _stackbase -= c->_prevstkbase;
@@ -973,7 +973,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         }
                     }
                     SAVEIP();
-                    if (OPA != NOREG) retval = STK(OPA);
+                    if (OPA != NOREG || OP2 == REG255) retval = STK(OPA);
                     else retval.Null();
                     goto do_return;
                 }
@@ -1158,7 +1158,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         Raise_Error("cannot yield outside a generator");
                         THROWERR();
                     }
-                    if (OPA != NOREG) retval = STK(OPA);
+                    if (OPA != NOREG || OP2 == REG255) retval = STK(OPA);
                     else retval.Null();
                     bool root = (ci->_flags & CI_ROOT) != 0;
                     SQInt32 tgt = ci->_target;
