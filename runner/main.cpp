@@ -37,9 +37,7 @@ std::string askFilename() {
     return readOrExit() + ".nut";
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
     HSQUIRRELVM vm = setUpHost(natives, std::size(natives));
 
     bool quit = false;
@@ -62,3 +60,7 @@ int main(int argc, char **argv) {
     }
     return 0;
 }
+
+} // namespace
+
+int main(int argc, char **argv) { return runWithLargeStack(run, argc, argv); }

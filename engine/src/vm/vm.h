@@ -23,8 +23,8 @@ constexpr SQInteger SQ_MAX_NATIVE_CALLS = 100;
 // Every VM of a state runs on the C stack of the thread that calls in: re-entry through
 // natives, across all of them, stops while this much room is left below (what one level can
 // take between two checks, with room to spare), and the error handler may use half of it to
-// report the overflow. Where the platform does not tell the stack's end, a nesting count
-// takes its place.
+// report the overflow. On a small stack the reserve is a quarter of what the thread has.
+// Where the platform does not tell the stack's end, a nesting count takes its place.
 #if defined(__SANITIZE_ADDRESS__)
 #define SQ_SANITIZED_STACK 1
 #elif defined(__has_feature)
@@ -167,8 +167,9 @@ struct SQVM final : SQCollectable {
     struct NativeLimits {
         uintptr_t floor;
         SQInteger maxruns;
+        size_t reserve;  // the room kept below floor
     };
-    static inline thread_local NativeLimits t_native_limits = {UINTPTR_MAX, 0};
+    static inline thread_local NativeLimits t_native_limits = {UINTPTR_MAX, 0, 0};
 
     // --- errors ------------------------------------------------------------------------------
     void Raise_Error(const SQChar *fmt, ...);
