@@ -105,23 +105,26 @@ TEST_F(CompilerTest, CompileErrorSetsLastError) {
 }
 
 TEST_F(CompilerTest, DeepNestingEndsInAnError) {
-    const std::string n(100000, '(');
+    const std::string n(300000, '(');  // beyond the limit of 100,000 levels
+    std::string minus;
+    for (int i = 0; i < 300000; i++) minus += "- ";
     struct Deep { std::string src; const char *message; };
     const Deep deep[] = {
-        {"local x = " + n + "1" + std::string(100000, ')'), "expression too deeply nested"},
-        {std::string(100000, '{') + std::string(100000, '}'), "expression too deeply nested"},
-        {"local x = " + std::string(100000, '-') + "1", "expression too deeply nested"},
+        {"local x = " + n + "1" + std::string(300000, ')'), "expression too deeply nested"},
+        {std::string(300000, '{') + std::string(300000, '}'), "expression too deeply nested"},
+        {"local x = " + std::string(300000, '!') + "1", "expression too deeply nested"},
+        {"local x = " + minus + "1", "expression too deeply nested"},
         // each array level holds a register: the frame fills up first
-        {"local x = " + std::string(100000, '[') + std::string(100000, ']'), "internal compiler error: too many locals"},
+        {"local x = " + std::string(300000, '[') + std::string(300000, ']'), "internal compiler error: too many locals"},
     };
     for (const Deep &d : deep) {
         EXPECT_FALSE(compiles(d.src));
         EXPECT_EQ(err_.message, d.message);
     }
     std::string f = "local f = ";
-    for (int i = 0; i < 100000; i++) f += "function(){ return ";
+    for (int i = 0; i < 300000; i++) f += "function(){ return ";
     f += "1";
-    for (int i = 0; i < 100000; i++) f += "}";
+    for (int i = 0; i < 300000; i++) f += "}";
     EXPECT_FALSE(compiles(f));
     EXPECT_EQ(err_.message, "expression too deeply nested");
 

@@ -58,13 +58,12 @@ bool SQVM::Call(SQObjectPtr &closure, SQInteger nparams, SQInteger stackbase, SQ
 }
 
 bool SQVM::EnterNativeChecked() {
-    constexpr SQInteger kNoRunLimit = SQInteger(1) << 30;  // the stack is the limit
     NativeLimits &l = t_native_limits;
     if (l.floor == UINTPTR_MAX) {
         uintptr_t here = SQ_CSTACK_HERE();
         size_t room = CStackRoomBelow(here);
         size_t reserve = room / 4 < SQ_NATIVE_STACK_RESERVE ? room / 4 : SQ_NATIVE_STACK_RESERVE;
-        if (room > 0) l = {here - room + reserve, kNoRunLimit, reserve};
+        if (room > 0) l = {here - room + reserve, SQ_MAX_RUNS, reserve};
         else l = {0, SQ_MAX_NESTED_RUNS, 0};
     }
     if (_nnativecalls + 1 > SQ_MAX_NATIVE_CALLS) {

@@ -38,6 +38,9 @@ constexpr size_t SQ_NATIVE_STACK_RESERVE = 1024 * 1024;  // sanitizers' frames a
 constexpr size_t SQ_NATIVE_STACK_RESERVE = 256 * 1024;
 #endif
 constexpr SQInteger SQ_MAX_NESTED_RUNS = 2000;
+// Runs and native calls in progress at once, on a stack of known size (a thread calling a
+// thread takes two): far above what the reference survives, below what would take gigabytes.
+constexpr SQInteger SQ_MAX_RUNS = 100000;
 // Limits of the script call stack: frames and value slots.
 constexpr SQInteger SQ_MAX_CALL_FRAMES = 1200000;
 constexpr SQInteger SQ_MAX_STACK_SLOTS = SQInteger(1) << 23;
