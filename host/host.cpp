@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "interrupt.h"
+#include "print_pieces.h"
 #include "line_editor.h"
 #include "sqstdaux.h"
 #include "sqstdio.h"
@@ -24,7 +25,7 @@ void printfunc(HSQUIRRELVM v, const SQChar *s, ...) {
     (void)v;
     va_list arglist;
     va_start(arglist, s);
-    std::vprintf(s, arglist);
+    printInPieces(stdout, s, arglist);  // a string past INT_MAX prints whole
     va_end(arglist);
 }
 
