@@ -198,7 +198,11 @@ TEST_F(CompilerTest, RegisterLimit) {
     // 300 parameters are accepted; those beyond the registers an instruction names cannot be used
     EXPECT_TRUE(compiles(params + ") {}"));
     EXPECT_TRUE(compiles(params + ") { return p0 }"));
-    EXPECT_FALSE(compiles(params + ") { return p299 }"));
+    // as in the reference, one past them can be returned and nothing else
+    EXPECT_TRUE(compiles(params + ") { return p299 }")) << err_.message;
+    EXPECT_FALSE(compiles(params + ") { return p299 + 1 }"));
+    EXPECT_EQ(err_.message, "internal compiler error: too many locals");
+    EXPECT_FALSE(compiles(params + ") { local q = p299; return q; }"));
     EXPECT_EQ(err_.message, "internal compiler error: too many locals");
     EXPECT_FALSE(compiles(params + ") { return 1 }"));
     EXPECT_EQ(err_.message, "internal compiler error: too many locals");
@@ -257,4 +261,20 @@ TEST_F(CompilerTest, EveryPrefixOfAProgramCompilesOrFailsCleanly) {
     }
     EXPECT_TRUE(compiles(program)) << err_.message;
     EXPECT_GT(good, 10);
+}
+
+// Register 255 is a register like the others where an instruction can also say "none": what
+// it holds is returned and yielded (the reference yields null there).
+TEST_F(CompilerTest, Register255IsAValue) {
+    std::string locals;
+    for (int i = 0; i < 254; i++) locals += "local v" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    EXPECT_EQ(run("function f() {\n" + locals + "local z = 7;\nreturn z;\n}\nprint(f());"), "7");
+    EXPECT_EQ(run("function g() {\n" + locals + "local z = 8;\nyield z;\nreturn z;\n}\n"
+                  "local c = g(); print(resume c); print(resume c);"), "88");
+    std::string params;
+    for (int i = 0; i < 300; i++) params += (i ? ", p" : "p") + std::to_string(i);
+    EXPECT_EQ(run("local f = function(" + params + ") { return p299; };\n"
+                  "local a = [this]; for (local i = 0; i < 300; i++) a.append(i * 3);\n"
+                  "print(f.acall(a) + \" \" + f.acall(a));"),
+              "897 897");
 }

@@ -24,9 +24,10 @@ struct SQInstruction {
 constexpr SQInteger SQ_MAX_REGISTERS = 256;  // registers 0..255 per frame
 // A of CALL, TAILCALL, RESUME, DELETE, INC, INCL, INCOUTER, RETURN, YIELD and arg2 of NEWCLASS:
 // no register. The compiler never names register 255 there, except in RETURN and YIELD, where
-// arg2 == REG255 says that A is that register.
+// A == NOREG with arg2 == REGWIDE says that the register is arg1: 255, or a parameter above
+// the registers that other instructions can name (which can only be returned).
 constexpr unsigned char NOREG = 0xFF;
-constexpr unsigned char REG255 = 1;
+constexpr unsigned char REGWIDE = 1;
 
 // Flags of GET/GETK.
 constexpr unsigned char GETF_ROOTFALLBACK = 0x01;  // on a miss, look in the closure's root table
@@ -112,7 +113,7 @@ enum SQCmpOp { CMP_G = 0, CMP_GE, CMP_L, CMP_LE, CMP_3W };
     X(PREPCALL)                                                                              \
     /* R[A] = R[arg2][K[arg1]]; R[arg3] = R[arg2] */                                         \
     X(PREPCALLK)                                                                             \
-    /* return R[A] (NOREG and arg2 != REG255: null). In a generator, ends it. */                               \
+    /* return R[A] (NOREG: null; NOREG with arg2 REGWIDE: R[arg1]). In a generator, ends it. */                               \
     X(RETURN)                                                                                \
     /* R[A] = new closure of nested function arg1, capturing its outers from this frame and  \
        taking its default values from the slots its _defaultparams list */                   \
@@ -144,7 +145,7 @@ enum SQCmpOp { CMP_G = 0, CMP_GE, CMP_L, CMP_LE, CMP_3W };
     X(POPTRAP)                                                                               \
     /* throw R[A] */                                                                         \
     X(THROW)                                                                                 \
-    /* yield R[A] (NOREG and arg2 != REG255: null) from a generator; when resumed, nothing: \
+    /* yield R[A] (as RETURN) from a generator; when resumed, nothing:                      \
        yield expression's value is null */                                                   \
     X(YIELD)                                                                                 \
     /* R[A] = resume R[arg1] */                                                              \

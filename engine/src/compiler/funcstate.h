@@ -31,6 +31,10 @@ struct SQFuncState {
 
     // --- code ------------------------------------------------------------------------------
     size_t Emit(unsigned char op, SQInteger a0 = 0, SQInteger a1 = 0, SQInteger a2 = 0, SQInteger a3 = 0);
+    // RETURN or YIELD of register r (see REGWIDE)
+    size_t EmitValue(unsigned char op, SQInteger r) {
+        return r >= NOREG ? Emit(op, NOREG, r, REGWIDE) : Emit(op, r);
+    }
     size_t Pos() const { return _code.size(); }
     // Points the jump at index j to the current end of code.
     void PatchJumpHere(size_t j);

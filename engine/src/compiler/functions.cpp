@@ -63,7 +63,7 @@ void SQCompiler::FunctionLiteral(SQExp &e, const SQObjectPtr &name, bool lambda)
         _fs->_lineinfos.assign(1, SQLineInfo{_lastline, 0});
         _fs->_currentline = _fs->_lastline = _lastline;
         _fs->_bodyline = _lastline;
-        _fs->Emit(OP_RETURN, r, 0, r == NOREG ? REG255 : 0);
+        _fs->EmitValue(OP_RETURN, r);
     } else {
         Statement();
     }

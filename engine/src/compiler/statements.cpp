@@ -394,6 +394,17 @@ void SQCompiler::ReturnStatement() {
         _fs->Emit(OP_RETURN, NOREG);
         return;
     }
+    if (Tok() == TK_IDENTIFIER) {
+        // a parameter past the registers other instructions can name: it can only be returned
+        SQInteger r = _fs->FindLocal(_ss->Str(_lex._svalue.data(), (SQInteger)_lex._svalue.size()));
+        if (r >= SQ_MAX_REGISTERS) {
+            Lex();
+            if (!IsEndOfStatement()) Error("internal compiler error: too many locals");
+            PopTrapsTo(0);
+            _fs->EmitValue(OP_RETURN, r);
+            return;
+        }
+    }
     SQExp e;
     CommaExpr(e);
     SQInteger r = ToAnyReg(e);
@@ -402,7 +413,7 @@ void SQCompiler::ReturnStatement() {
         _fs->_code.back().op = OP_TAILCALL;  // turned back into CALL if the function is a generator
     }
     PopTrapsTo(0);
-    _fs->Emit(OP_RETURN, r, 0, r == NOREG ? REG255 : 0);
+    _fs->EmitValue(OP_RETURN, r);
 }
 
 void SQCompiler::YieldStatement() {
@@ -415,7 +426,7 @@ void SQCompiler::YieldStatement() {
     SQExp e;
     CommaExpr(e);
     SQInteger r = ToAnyReg(e);
-    _fs->Emit(OP_YIELD, r, 0, r == NOREG ? REG255 : 0);
+    _fs->EmitValue(OP_YIELD, r);
 }
 
 void SQCompiler::TryStatement() {
