@@ -105,7 +105,7 @@ TEST_F(CompilerTest, CompileErrorSetsLastError) {
 }
 
 TEST_F(CompilerTest, DeepNestingEndsInAnError) {
-    const std::string n(300000, '(');  // beyond the limit of 100,000 levels
+    const std::string n(300000, '(');  // beyond the limit of 200,000 levels
     std::string minus;
     for (int i = 0; i < 300000; i++) minus += "- ";
     struct Deep { std::string src; const char *message; };

@@ -146,6 +146,6 @@ private:
 // use 100 to 700 bytes a level, sanitizer builds up to about 2 KB. Each construct takes one
 // to five levels: the limit is above the reference's for every kind of nesting (see the
 // limits in docs/ARCHITECTURE.md), when the stack holds it.
-constexpr SQInteger SQ_MAX_NESTING = 100000;
+constexpr SQInteger SQ_MAX_NESTING = 200000;
 constexpr size_t SQ_COMPILER_STACK_RESERVE = 256 * 1024;  // kept free when the stack is large
 constexpr size_t SQ_COMPILER_STACK_UNKNOWN = 512 * 1024;  // taken when the platform does not say
