@@ -3,6 +3,7 @@
 #include "sqstdaux.h"
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -100,7 +101,7 @@ void printCallStack(HSQUIRRELVM v, bool overflow) {
     pf(v, "\nCALLSTACK\n");
     SQStackInfos si;
     SQInteger level = 1;
-    const SQInteger shown = overflow ? kCallStackLevels : SQInteger(1) << 62;
+    const SQInteger shown = overflow ? kCallStackLevels : std::numeric_limits<SQInteger>::max();
     for (; level <= shown && SQ_SUCCEEDED(sq_stackinfos(v, level, &si)); ++level) {
         pf(v, "*FUNCTION [%s()] %s line [%lld]\n", si.funcname ? si.funcname : "unknown",
            si.source ? si.source : "unknown", static_cast<long long>(si.line));
