@@ -12,6 +12,9 @@
 #include <pthread.h>
 #include <signal.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -40,6 +43,10 @@ void *threadMain(void *p) {
 
 int runWithLargeStack(int (*body)(int, char **), int argc, char **argv) {
     Job job{body, argc, argv, 0};
+#ifdef __GLIBC__
+    // one thread allocates: it keeps to the main arena, whose frees are the cheaper ones
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // halved while the system refuses the reservation
     for (std::size_t size = kScriptStackBytes; size >= kScriptStackBytes / 16; size /= 2) {
 #ifdef _WIN32
