@@ -507,9 +507,9 @@ void SQCompiler::BinaryExpr(SQExp &e, int minprec) {
         SQInteger op = Tok();
         int prec = Precedence(op);
         if (prec == 0 || prec < minprec) return;
-        Lex();
         if (op == TK_AND || op == TK_OR) {
-            SQInteger t = ToNextReg(e);
+            SQInteger t = ToNextReg(e);  // at the operator, where the reference takes it
+            Lex();
             size_t j = _fs->Emit(op == TK_AND ? OP_JZ : OP_JNZ, t, 0);
             SQExp r;
             BinaryExpr(r, prec + 1);
@@ -518,6 +518,7 @@ void SQCompiler::BinaryExpr(SQExp &e, int minprec) {
             _fs->PatchJumpHere(j);
             continue;
         }
+        Lex();
         // A constant left operand stays pending so that it can fold with the right one.
         if (!IsConstant(e)) ToAnyReg(e);
         SQExp r;
