@@ -11,6 +11,7 @@
 #endif
 
 #include "interrupt.h"
+#include "print_pieces.h"
 #include "line_editor.h"
 #include "sqstdaux.h"
 #include "sqstdio.h"
@@ -88,23 +89,13 @@ void printfunc(HSQUIRRELVM v, const SQChar *s, ...) {
     (void)v;
     va_list arglist;
     va_start(arglist, s);
-    if (!printsAsText()) {
-        std::vprintf(s, arglist);
-        va_end(arglist);
-        return;
+    // pieces below INT_MAX: a string past it prints whole
+    if (printsAsText()) {
+        auto toText = [](void *, const char *data, std::size_t n) { printText(data, n); };
+        formatInPieces(toText, nullptr, kMaxPrintPiece, s, arglist);
+    } else {
+        printInPieces(stdout, s, arglist);
     }
-    char small[512];
-    va_list again;
-    va_copy(again, arglist);
-    const int n = std::vsnprintf(small, sizeof small, s, arglist);
-    if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
-        printText(small, static_cast<std::size_t>(n));
-    } else if (n >= 0) {
-        std::string big(static_cast<std::size_t>(n) + 1, '\0');
-        std::vsnprintf(big.data(), big.size(), s, again);
-        printText(big.data(), static_cast<std::size_t>(n));
-    }
-    va_end(again);
     va_end(arglist);
 }
 

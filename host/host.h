@@ -8,6 +8,15 @@
 
 #include "squirrel.h"
 
+// Stack of the thread the programs run on (runWithLargeStack): address space reserved, used
+// only as deep as scripts nest.
+constexpr std::size_t kScriptStackBytes = sizeof(void *) >= 8 ? std::size_t(1) << 30 : std::size_t(256) << 20;
+
+// Runs body(argc, argv) on a new thread with a stack of kScriptStackBytes (less where the
+// system refuses that much) and returns its result; on the calling thread when no thread can
+// be made.
+int runWithLargeStack(int (*body)(int, char **), int argc, char **argv);
+
 // Binds native f under fname in the root table of v. Always returns 0.
 int registerGlobalFunc(HSQUIRRELVM v, SQFUNCTION f, const char *fname);
 

@@ -39,9 +39,7 @@ std::string askFilename() {
     return readOrExit("Enter filename. ") + ".nut";
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
     HSQUIRRELVM vm = setUpHost(natives, std::size(natives));
 
     bool quit = false;
@@ -64,3 +62,7 @@ int main(int argc, char **argv) {
     }
     return 0;
 }
+
+} // namespace
+
+int main(int argc, char **argv) { return runWithLargeStack(run, argc, argv); }

@@ -32,9 +32,7 @@ std::string resolveScript(const std::string &name) {
     return {};
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
     HSQUIRRELVM vm = setUpHost(natives, std::size(natives));
 
     bool quit = false;
@@ -63,3 +61,7 @@ int main(int argc, char **argv) {
     }
     return 0;
 }
+
+} // namespace
+
+int main(int argc, char **argv) { return runWithLargeStack(run, argc, argv); }

@@ -10,7 +10,9 @@ memory.*   the peak resident size of a run (many classes, many threads, a prompt
            own peak comes from wait4().
 oom.*      a script that exhausts a capped address space (setrlimit) ends in the error
            "out of memory", and the shell goes on with the next script.
-nesting.*  threads that call threads 100,000 deep end in a stack-overflow script error.
+nesting.*  threads that call threads 100,000 deep end in a stack-overflow script error;
+           small_stack: under a 256 KB stack limit (ulimit -s 256) a one-line print, an error
+           report and deep nesting behave as with the usual stack.
 Exit status 77 means the case does not apply to this build (ctest reports it as skipped).
 """
 
@@ -74,12 +76,15 @@ print(nest(100000) + "\\n");
 """
 
 
-def run(cmd, cwd, stdin_text, limit_as=None):
+def run(cmd, cwd, stdin_text, limit_as=None, limit_stack=None):
     """Runs cmd to its end; returns (status, output)."""
     def cap():
-        resource.setrlimit(resource.RLIMIT_AS, (limit_as, limit_as))
+        if limit_as:
+            resource.setrlimit(resource.RLIMIT_AS, (limit_as, limit_as))
+        if limit_stack:
+            resource.setrlimit(resource.RLIMIT_STACK, (limit_stack, resource.getrlimit(resource.RLIMIT_STACK)[1]))
     proc = subprocess.run(cmd, cwd=cwd, input=stdin_text.encode(), stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, preexec_fn=cap if limit_as else None)
+                          stderr=subprocess.STDOUT, preexec_fn=cap if limit_as or limit_stack else None)
     return proc.returncode, proc.stdout.decode("utf-8", "replace")
 
 
@@ -186,7 +191,36 @@ def oom_case(args, name, cwd):
     return 0
 
 
+SMALL_STACK_SCRIPTS = {
+    "hello.nut": 'print("hello");\n',
+    "broken.nut": 'print("a");\nlocal x = null;\nx.y = 1;\n',
+    "deep.nut": 'print(compilestring("return " + array(5000, "(").reduce(@(a, b) a + b) + "7"'
+                ' + array(5000, ")").reduce(@(a, b) a + b))());\n',
+}
+
+
+def small_stack_case(args, cwd):
+    if args.windows:
+        print("no stack limit to set for a Windows program")
+        return SKIP
+    for name, text in SMALL_STACK_SCRIPTS.items():
+        with open(os.path.join(cwd, name), "w") as f:
+            f.write(text)
+    code, text = run(args.emulator + [args.corvane, "hello.nut"], cwd, "broken\ndeep\nafter\n",
+                     limit_stack=256 * 1024)
+    print(text[-1500:])
+    if code != 0:
+        return fail(f"exit status {code}")
+    for want in ("hello\n\nSQ>:", "a\nAN ERROR HAS OCCURED [trying to set 'null']\n\nCALLSTACK\n",
+                 "7\n\nSQ>:", "next script runs"):
+        if want not in text:
+            return fail("missing: " + repr(want))
+    return 0
+
+
 def nesting_case(args, name, cwd):
+    if name == "nesting.small_stack":
+        return small_stack_case(args, cwd)
     with open(os.path.join(cwd, "nest.nut"), "w") as f:
         f.write(NEST_SCRIPT)
     code, text = run(args.emulator + [args.corvane, "nest.nut"], cwd, "after\n")

@@ -70,8 +70,9 @@ TEST_F(BaselibArrays, CallbacksThatChangeTheArray) {
         {"local a = [1, 2, 3, 4]; a.apply(function(x) { a.pop(); return x * 10; }); print(a.len() + \" \" + a[0]);",
          "2 10"},
         {"local a = [1, 2, 3]; print(a.filter(function(i, x) { a.clear(); return true; }).len());", "1"},
+        // what a callback appends is not walked (the reference prints 6)
         {"local a = [1, 2, 3]; print(a.reduce(function(p, c) { if (a.len() < 5) a.push(1); return p + c; }));",
-         "8"},
+         "6"},
         {"local a = [1, 2]; a.extend(a); a.extend(a); print(a.len());", "8"},
     };
     for (const Case &c : cases) EXPECT_EQ(run(c.src), c.expected) << c.src;

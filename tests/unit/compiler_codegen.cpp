@@ -207,3 +207,39 @@ TEST_F(CompilerTest, IfBranchLocalsAreNullWhenSkipped) {
     EXPECT_EQ(run("local k = 3; if (k) local a = k; else local b = [k]; print(a + \" \" + typeof b)"), "3 null");
     EXPECT_EQ(run("function f(x) { if (x) local v = \"set\"; return v } print(f(1) + \" \" + typeof f(0))"), "set null");
 }
+
+// Register 255 is also NOREG ("none") in some operands: RETURN and YIELD name it, and the
+// parameters above it, through arg1 (REGWIDE).
+TEST_F(CompilerTest, Register255AndAboveInReturnAndYield) {
+    std::string locals;
+    for (int i = 0; i < 254; i++) locals += "local v" + std::to_string(i) + ";\n";
+    SQObjectPtr p = proto("function f() {\n" + locals + "local z = 1;\nreturn z;\n}\n"
+                          "function g() {\n" + locals + "local z = 2;\nyield z;\n}\n"
+                          "function h() {\n" + locals + "return;\n}\n");
+    const SQOpcode ops[] = {OP_RETURN, OP_YIELD};
+    for (size_t k = 0; k < 2; k++) {
+        SQFunctionProto *fn = Nested(Fn(p), k);
+        EXPECT_EQ(fn->_stacksize, 256);
+        auto it = std::find_if(fn->_instructions.begin(), fn->_instructions.end(),
+                               [&](const SQInstruction &i) { return i.op == ops[k]; });
+        ASSERT_NE(it, fn->_instructions.end());
+        EXPECT_EQ(it->_arg0, NOREG);
+        EXPECT_EQ(it->_arg1, 255);
+        EXPECT_EQ(it->_arg2, REGWIDE);
+    }
+    // a plain "return;" is NOREG without REGWIDE
+    SQFunctionProto *h = Nested(Fn(p), 2);
+    EXPECT_EQ(h->_instructions.back().op, OP_RETURN);
+    EXPECT_EQ(h->_instructions.back()._arg0, NOREG);
+    EXPECT_NE(h->_instructions.back()._arg2, REGWIDE);
+
+    std::string params;
+    for (int i = 0; i < 300; i++) params += (i ? ", p" : "p") + std::to_string(i);
+    SQObjectPtr pq = proto("function q(" + params + ") { return p299; }");
+    SQFunctionProto *q = Nested(Fn(pq), 0);
+    const SQInstruction &r = q->_instructions.front();
+    EXPECT_EQ(r.op, OP_RETURN);
+    EXPECT_EQ(r._arg0, NOREG);
+    EXPECT_EQ(r._arg1, 300);  // 'this' is register 0
+    EXPECT_EQ(r._arg2, REGWIDE);
+}

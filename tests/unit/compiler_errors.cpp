@@ -105,23 +105,26 @@ TEST_F(CompilerTest, CompileErrorSetsLastError) {
 }
 
 TEST_F(CompilerTest, DeepNestingEndsInAnError) {
-    const std::string n(100000, '(');
+    const std::string n(300000, '(');  // beyond the limit of 200,000 levels
+    std::string minus;
+    for (int i = 0; i < 300000; i++) minus += "- ";
     struct Deep { std::string src; const char *message; };
     const Deep deep[] = {
-        {"local x = " + n + "1" + std::string(100000, ')'), "expression too deeply nested"},
-        {std::string(100000, '{') + std::string(100000, '}'), "expression too deeply nested"},
-        {"local x = " + std::string(100000, '-') + "1", "expression too deeply nested"},
+        {"local x = " + n + "1" + std::string(300000, ')'), "expression too deeply nested"},
+        {std::string(300000, '{') + std::string(300000, '}'), "expression too deeply nested"},
+        {"local x = " + std::string(300000, '!') + "1", "expression too deeply nested"},
+        {"local x = " + minus + "1", "expression too deeply nested"},
         // each array level holds a register: the frame fills up first
-        {"local x = " + std::string(100000, '[') + std::string(100000, ']'), "internal compiler error: too many locals"},
+        {"local x = " + std::string(300000, '[') + std::string(300000, ']'), "internal compiler error: too many locals"},
     };
     for (const Deep &d : deep) {
         EXPECT_FALSE(compiles(d.src));
         EXPECT_EQ(err_.message, d.message);
     }
     std::string f = "local f = ";
-    for (int i = 0; i < 100000; i++) f += "function(){ return ";
+    for (int i = 0; i < 300000; i++) f += "function(){ return ";
     f += "1";
-    for (int i = 0; i < 100000; i++) f += "}";
+    for (int i = 0; i < 300000; i++) f += "}";
     EXPECT_FALSE(compiles(f));
     EXPECT_EQ(err_.message, "expression too deeply nested");
 
@@ -195,7 +198,11 @@ TEST_F(CompilerTest, RegisterLimit) {
     // 300 parameters are accepted; those beyond the registers an instruction names cannot be used
     EXPECT_TRUE(compiles(params + ") {}"));
     EXPECT_TRUE(compiles(params + ") { return p0 }"));
-    EXPECT_FALSE(compiles(params + ") { return p299 }"));
+    // as in the reference, one past them can be returned and nothing else
+    EXPECT_TRUE(compiles(params + ") { return p299 }")) << err_.message;
+    EXPECT_FALSE(compiles(params + ") { return p299 + 1 }"));
+    EXPECT_EQ(err_.message, "internal compiler error: too many locals");
+    EXPECT_FALSE(compiles(params + ") { local q = p299; return q; }"));
     EXPECT_EQ(err_.message, "internal compiler error: too many locals");
     EXPECT_FALSE(compiles(params + ") { return 1 }"));
     EXPECT_EQ(err_.message, "internal compiler error: too many locals");
@@ -254,4 +261,20 @@ TEST_F(CompilerTest, EveryPrefixOfAProgramCompilesOrFailsCleanly) {
     }
     EXPECT_TRUE(compiles(program)) << err_.message;
     EXPECT_GT(good, 10);
+}
+
+// Register 255 is a register like the others where an instruction can also say "none": what
+// it holds is returned and yielded (the reference yields null there).
+TEST_F(CompilerTest, Register255IsAValue) {
+    std::string locals;
+    for (int i = 0; i < 254; i++) locals += "local v" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    EXPECT_EQ(run("function f() {\n" + locals + "local z = 7;\nreturn z;\n}\nprint(f());"), "7");
+    EXPECT_EQ(run("function g() {\n" + locals + "local z = 8;\nyield z;\nreturn z;\n}\n"
+                  "local c = g(); print(resume c); print(resume c);"), "88");
+    std::string params;
+    for (int i = 0; i < 300; i++) params += (i ? ", p" : "p") + std::to_string(i);
+    EXPECT_EQ(run("local f = function(" + params + ") { return p299; };\n"
+                  "local a = [this]; for (local i = 0; i < 300; i++) a.append(i * 3);\n"
+                  "print(f.acall(a) + \" \" + f.acall(a));"),
+              "897 897");
 }

@@ -33,8 +33,13 @@ protected:
         out_.clear();
         SQInteger top = sq_gettop(v_);
         std::string result;
+        error_.clear();
         if (SQ_FAILED(sqstd_loadfile(v_, path.c_str(), SQTrue))) {
             result = "compile error";
+            sq_getlasterror(v_);
+            const SQChar *s = nullptr;
+            if (SQ_SUCCEEDED(sq_getstring(v_, -1, &s))) error_ = s;
+            printed_ = out_;
         } else {
             sq_pushroottable(v_);
             result = SQ_SUCCEEDED(sq_call(v_, 1, SQFalse, SQFalse)) ? out_ : "runtime error";
@@ -43,7 +48,30 @@ protected:
         std::remove(path.c_str());
         return result;
     }
+    std::string error_;    // the loader's error after "compile error"
+    std::string printed_;  // what the loader printed then
 };
+
+TEST_F(Ucs2Loader, ACutUtf8MarkIsRefusedAsTheReferenceRefusesIt) {
+    // refused: before compiling, so no compile error is printed
+    struct Row { const char *bytes; const char *result; const char *error; bool refused; };
+    const Row rows[] = {
+        {"\xEF\xBB\xBFprint(1)", "1", "", false},
+        {"\xEF\xBBprint(2)", "compile error", "Unrecognozed ecoding", true},
+        {"\xEF\xBB\xBEprint(3)", "compile error", "Unrecognozed ecoding", true},
+        {"\xEF\xBB", "compile error", "io error", true},
+        // one byte of the mark is no mark: text, which does not compile
+        {"\xEFprint(4)", "compile error", "expression expected", false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.bytes);
+        EXPECT_EQ(load(r.bytes), r.result);
+        EXPECT_EQ(error_, r.error);
+        if (r.refused) {
+            EXPECT_EQ(printed_, "");
+        }
+    }
+}
 
 TEST_F(Ucs2Loader, EachUnitIsOneByteInEitherByteOrder) {
     // units 0x80..0xFF are the bytes of the same value

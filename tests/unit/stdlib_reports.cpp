@@ -35,26 +35,17 @@ int count(const std::string &s, const std::string &what) {
 
 }  // namespace
 
-TEST(StdlibReports, CallStackListsAtMostAHundredFrames) {
-    // depth d gives d frames of f plus main
-    struct Row { int depth; int listed; const char *tail; };
-    const Row rows[] = {
-        {3, 4, nullptr},
-        {99, 100, nullptr},
-        {100, 100, "*... 1 more frames\n"},
-        {500, 100, "*... 401 more frames\n"},
-    };
-    for (const Row &r : rows) {
+TEST(StdlibReports, CallStackListsEveryFrame) {
+    // depth d gives d frames of f plus main, as many as the reference lists
+    for (int depth : {3, 99, 100, 500, 100000}) {
         std::string src = "function f(n) { if (n == 1) throw \"deep\"; f(n - 1); }\nf(" +
-                          std::to_string(r.depth) + ");\n";
+                          std::to_string(depth) + ");\n";
         std::string got = report(src);
-        SCOPED_TRACE("depth " + std::to_string(r.depth));
+        SCOPED_TRACE("depth " + std::to_string(depth));
         EXPECT_EQ(got.rfind("\nAN ERROR HAS OCCURED [deep]\n\nCALLSTACK\n*FUNCTION [f()] t.nut line [1]\n", 0), 0u);
-        EXPECT_EQ(count(got, "*FUNCTION ["), r.listed);
-        if (r.tail)
-            EXPECT_NE(got.find(std::string(r.tail) + "\nLOCALS\n"), std::string::npos);
-        else
-            EXPECT_EQ(got.find("more frames"), std::string::npos);
+        EXPECT_EQ(count(got, "*FUNCTION ["), depth + 1);
+        EXPECT_NE(got.find("*FUNCTION [main()] t.nut line [2]\n\nLOCALS\n"), std::string::npos);
+        EXPECT_EQ(got.find("more frames"), std::string::npos);
     }
 }
 

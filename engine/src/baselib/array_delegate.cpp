@@ -77,7 +77,10 @@ SQInteger array_slice(HSQUIRRELVM v) {
     return sqb_return(v, SQObjectPtr(a->Slice(start, end)));
 }
 
-// The callbacks below may change the array they walk: every step re-checks the length.
+// The callbacks below may change the array they walk. As in the reference, the walk covers the
+// length the array had at the start (what a callback appends is not visited); an index the
+// array no longer has is skipped (the reference reads a stale slot there). map's result keeps
+// the start length, null where an index was skipped.
 
 SQInteger array_map(HSQUIRRELVM v) {
     if (!sqb_charge(v, self_array(v)->Size())) return SQ_ERROR;  // walks the array: work the budget sees
@@ -95,10 +98,11 @@ SQInteger array_map(HSQUIRRELVM v) {
 SQInteger array_apply(HSQUIRRELVM v) {
     if (!sqb_charge(v, self_array(v)->Size())) return SQ_ERROR;  // walks the array: work the budget sees
     SQObjectPtr self(stack_get(v, 1)), func(stack_get(v, 2));
-    for (SQInteger i = 0; i < _array(self)->Size(); i++) {
+    const SQInteger n = _array(self)->Size();
+    for (SQInteger i = 0; i < n && i < _array(self)->Size(); i++) {
         SQObjectPtr arg(sq_realval(_array(self)->At(i))), out;
         if (!sqb_call(v, func, self, &arg, 1, out)) return SQ_ERROR;
-        _array(self)->Set(i, out);
+        if (i < _array(self)->Size()) _array(self)->Set(i, out);
     }
     return 0;
 }
@@ -109,7 +113,8 @@ SQInteger array_reduce(HSQUIRRELVM v) {
     if (_array(self)->Size() == 0) return 0;
     SQObjectPtr args[2];
     args[0] = sq_realval(_array(self)->At(0));
-    for (SQInteger i = 1; i < _array(self)->Size(); i++) {
+    const SQInteger n = _array(self)->Size();
+    for (SQInteger i = 1; i < n && i < _array(self)->Size(); i++) {
         args[1] = sq_realval(_array(self)->At(i));
         SQObjectPtr out;
         if (!sqb_call(v, func, self, args, 2, out)) return SQ_ERROR;
@@ -122,7 +127,8 @@ SQInteger array_filter(HSQUIRRELVM v) {
     if (!sqb_charge(v, self_array(v)->Size())) return SQ_ERROR;  // walks the array: work the budget sees
     SQObjectPtr self(stack_get(v, 1)), func(stack_get(v, 2));
     SQObjectPtr res(SQArray::Create(sqb_ss(v), 0));
-    for (SQInteger i = 0; i < _array(self)->Size(); i++) {
+    const SQInteger n = _array(self)->Size();
+    for (SQInteger i = 0; i < n && i < _array(self)->Size(); i++) {
         SQObjectPtr args[2] = {SQObjectPtr(i), sq_realval(_array(self)->At(i))};
         SQObjectPtr out;
         if (!sqb_call(v, func, self, args, 2, out)) return SQ_ERROR;

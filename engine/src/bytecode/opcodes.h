@@ -21,8 +21,13 @@ struct SQInstruction {
         : _arg1((SQInt32)a1), op(o), _arg0((unsigned char)a0), _arg2((unsigned char)a2), _arg3((unsigned char)a3) {}
 };
 
+constexpr SQInteger SQ_MAX_REGISTERS = 256;  // registers 0..255 per frame
+// A of CALL, TAILCALL, RESUME, DELETE, INC, INCL, INCOUTER, RETURN, YIELD and arg2 of NEWCLASS:
+// no register. The compiler never names register 255 there, except in RETURN and YIELD, where
+// A == NOREG with arg2 == REGWIDE says that the register is arg1: 255, or a parameter above
+// the registers that other instructions can name (which can only be returned).
 constexpr unsigned char NOREG = 0xFF;
-constexpr SQInteger SQ_MAX_REGISTERS = 255;  // registers 0..254 per frame
+constexpr unsigned char REGWIDE = 1;
 
 // Flags of GET/GETK.
 constexpr unsigned char GETF_ROOTFALLBACK = 0x01;  // on a miss, look in the closure's root table
@@ -108,7 +113,7 @@ enum SQCmpOp { CMP_G = 0, CMP_GE, CMP_L, CMP_LE, CMP_3W };
     X(PREPCALL)                                                                              \
     /* R[A] = R[arg2][K[arg1]]; R[arg3] = R[arg2] */                                         \
     X(PREPCALLK)                                                                             \
-    /* return R[A] (NOREG: null). In a generator, ends it. */                                \
+    /* return R[A] (NOREG: null; NOREG with arg2 REGWIDE: R[arg1]). In a generator, ends it. */                               \
     X(RETURN)                                                                                \
     /* R[A] = new closure of nested function arg1, capturing its outers from this frame and  \
        taking its default values from the slots its _defaultparams list */                   \
@@ -140,7 +145,7 @@ enum SQCmpOp { CMP_G = 0, CMP_GE, CMP_L, CMP_LE, CMP_3W };
     X(POPTRAP)                                                                               \
     /* throw R[A] */                                                                         \
     X(THROW)                                                                                 \
-    /* yield R[A] (NOREG: null) from a generator; when resumed, R[arg2]... nothing: the      \
+    /* yield R[A] (as RETURN) from a generator; when resumed, nothing:                      \
        yield expression's value is null */                                                   \
     X(YIELD)                                                                                 \
     /* R[A] = resume R[arg1] */                                                              \

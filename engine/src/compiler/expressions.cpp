@@ -102,7 +102,9 @@ void SQCompiler::ToReg(SQExp &e, SQInteger r) {
     case EXP_LIT: _fs->Emit(OP_LOAD, r, e.a); break;
     case EXP_REG:
         if (e.a != r) {
-            if (_fs->IsTemp(e.a) && _fs->LastIsRetargetable(e.a)) _fs->_code.back()._arg0 = (unsigned char)r;
+            if (_fs->IsTemp(e.a) && _fs->LastIsRetargetable(e.a) &&
+                !(r == NOREG && SQFuncState::TargetMayBeNone(_fs->_code.back().op)))
+                _fs->_code.back()._arg0 = (unsigned char)r;
             else _fs->Emit(OP_MOVE, r, e.a);
         }
         break;
@@ -505,9 +507,9 @@ void SQCompiler::BinaryExpr(SQExp &e, int minprec) {
         SQInteger op = Tok();
         int prec = Precedence(op);
         if (prec == 0 || prec < minprec) return;
-        Lex();
         if (op == TK_AND || op == TK_OR) {
-            SQInteger t = ToNextReg(e);
+            SQInteger t = ToNextReg(e);  // at the operator, where the reference takes it
+            Lex();
             size_t j = _fs->Emit(op == TK_AND ? OP_JZ : OP_JNZ, t, 0);
             SQExp r;
             BinaryExpr(r, prec + 1);
@@ -516,6 +518,7 @@ void SQCompiler::BinaryExpr(SQExp &e, int minprec) {
             _fs->PatchJumpHere(j);
             continue;
         }
+        Lex();
         // A constant left operand stays pending so that it can fold with the right one.
         if (!IsConstant(e)) ToAnyReg(e);
         SQExp r;
@@ -551,7 +554,7 @@ void SQCompiler::PrefixExpr(SQExp &e, bool inplace) {
         if (e.isbase || (e.k != EXP_SLOT && e.k != EXP_SLOTK)) Error("can't delete an expression");
         ToSlot(e);
         FreeExp(e);
-        SQInteger t = _fs->AllocReg();
+        SQInteger t = _fs->AllocTarget();
         _fs->Emit(OP_DELETE, t, e.a, e.b);
         SQExp res;
         res.k = EXP_REG;
@@ -575,7 +578,7 @@ void SQCompiler::PrefixExpr(SQExp &e, bool inplace) {
     if (op == OP_BWNOT && e.k == EXP_INT) { e.ival = ~e.ival; return; }
     SQInteger r = ToAnyReg(e);
     FreeExp(e);
-    SQInteger t = _fs->AllocReg();
+    SQInteger t = SQFuncState::TargetMayBeNone(op) ? _fs->AllocTarget() : _fs->AllocReg();
     _fs->Emit(op, t, r);
     SQExp res;
     res.k = EXP_REG;
@@ -596,7 +599,7 @@ void SQCompiler::IncDec(SQExp &e, bool dec, bool postfix) {
     if (!postfix && e.stepped == EXP_OUTER) {
         // On a free variable both steps apply to the variable.
         _fs->FreeReg(e.a);
-        SQInteger t = _fs->AllocReg();
+        SQInteger t = _fs->AllocTarget();
         _fs->Emit(OP_INCOUTER, t, e.b, 0, flags);
         res.a = t;
         e = res;
@@ -613,14 +616,14 @@ void SQCompiler::IncDec(SQExp &e, bool dec, bool postfix) {
             e.paren = true;
             return;
         }
-        SQInteger t = _fs->AllocReg();
+        SQInteger t = _fs->AllocTarget();
         _fs->Emit(OP_INCL, t, e.a, 0, flags);
         res.a = t;
         res.stepped = EXP_LOCAL;
         break;
     }
     case EXP_OUTER: {
-        SQInteger t = _fs->AllocReg();
+        SQInteger t = _fs->AllocTarget();
         _fs->Emit(OP_INCOUTER, t, e.a, 0, flags);
         res.a = t;
         if (postfix) {
@@ -633,7 +636,7 @@ void SQCompiler::IncDec(SQExp &e, bool dec, bool postfix) {
     case EXP_SLOT: {
         ToSlot(e);
         FreeExp(e);
-        SQInteger t = _fs->AllocReg();
+        SQInteger t = _fs->AllocTarget();
         _fs->Emit(OP_INC, t, e.a, e.b, flags);
         res.a = t;
         break;
@@ -667,7 +670,10 @@ void SQCompiler::PostfixExpr(SQExp &e, bool inplace) {
             bool isbase = e.isbase && e.k == EXP_REG;
             SQInteger obj = ToAnyReg(e);
             SQExp key;
-            CommaExpr(key);
+            {
+                DepthGuard g(this);
+                AssignExpr(key);  // one expression: a comma here is "expected ']'"
+            }
             Expect(']');
             SQExp s;
             s.a = obj;
@@ -801,8 +807,22 @@ void SQCompiler::ResolveName(SQExp &e, const SQObjectPtr &name) {
     e.flags = GETF_ROOTFALLBACK;
 }
 
+// The reference gives each literal a register while it is the current token: when none is left,
+// "too many locals" is raised there, at the same position, even if no register is needed here.
+void SQCompiler::LiteralRegister() {
+    if (_fs->_freereg >= SQ_MAX_REGISTERS) Error("internal compiler error: too many locals");
+}
+
 void SQCompiler::PrimaryExpr(SQExp &e) {
     e = SQExp();
+    switch (Tok()) {
+    case TK_INTEGER: case TK_FLOAT: case TK_STRING_LITERAL: case TK_NULL: case TK_TRUE:
+    case TK_FALSE: case TK_LINE: case TK_FILE: case '{':
+        LiteralRegister();
+        break;
+    default:
+        break;
+    }
     switch (Tok()) {
     case TK_IDENTIFIER: {
         SQObjectPtr name(_ss->Str(_lex._svalue.data(), (SQInteger)_lex._svalue.size()));
@@ -824,8 +844,8 @@ void SQCompiler::PrimaryExpr(SQExp &e) {
     case TK_FILE: e.k = EXP_LIT; e.a = _fs->Literal(_sourcename); Lex(); return;
     case TK_THIS: e.k = EXP_LOCAL; e.a = 0; Lex(); return;
     case TK_BASE: {
-        Lex();
         SQInteger t = _fs->AllocReg();
+        Lex();
         _fs->Emit(OP_GETBASE, t);
         e.k = EXP_REG;
         e.a = t;
@@ -833,8 +853,8 @@ void SQCompiler::PrimaryExpr(SQExp &e) {
         return;
     }
     case TK_DOUBLE_COLON: {
-        Lex();
         SQInteger t = _fs->AllocReg();
+        Lex();
         _fs->Emit(OP_LOADROOT, t);
         SQObjectPtr name = ExpectIdentifier();
         e.k = EXP_SLOTK;
@@ -932,8 +952,8 @@ void SQCompiler::TableLiteral(SQExp &e, SQInteger terminator) {
 
 void SQCompiler::ArrayLiteral(SQExp &e) {
     DepthGuard g(this);
-    Lex();  // [
     SQInteger t = _fs->AllocReg();
+    Lex();  // [
     size_t ni = _fs->Emit(OP_NEWARRAY, t, 0);
     SQInteger n = 0;
     while (Tok() != ']') {

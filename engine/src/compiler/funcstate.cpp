@@ -92,6 +92,21 @@ SQInteger SQFuncState::AllocReg() {
     return r;
 }
 
+SQInteger SQFuncState::AllocTarget() {
+    if (_freereg >= NOREG) _lex->Error("internal compiler error: too many locals");
+    return AllocReg();
+}
+
+bool SQFuncState::TargetMayBeNone(unsigned char op) {
+    switch (op) {
+    case OP_CALL: case OP_TAILCALL: case OP_RESUME: case OP_DELETE: case OP_INC: case OP_INCL:
+    case OP_INCOUTER: case OP_RETURN: case OP_YIELD:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void SQFuncState::FreeReg(SQInteger r) {
     if (r >= _nactive && r == _freereg - 1) _freereg--;
 }

@@ -31,6 +31,10 @@ struct SQFuncState {
 
     // --- code ------------------------------------------------------------------------------
     size_t Emit(unsigned char op, SQInteger a0 = 0, SQInteger a1 = 0, SQInteger a2 = 0, SQInteger a3 = 0);
+    // RETURN or YIELD of register r (see REGWIDE)
+    size_t EmitValue(unsigned char op, SQInteger r) {
+        return r >= NOREG ? Emit(op, NOREG, r, REGWIDE) : Emit(op, r);
+    }
     size_t Pos() const { return _code.size(); }
     // Points the jump at index j to the current end of code.
     void PatchJumpHere(size_t j);
@@ -50,6 +54,10 @@ struct SQFuncState {
     // --- registers ---------------------------------------------------------------------------
     // Registers below _nactive belong to locals, the rest are temporaries.
     SQInteger AllocReg();       // raises "...too many locals" when the frame is full
+    // A register for the A operand of an instruction where NOREG means none (below 255).
+    SQInteger AllocTarget();
+    // op's A operand may be NOREG for none, so never register 255 (see opcodes.h)
+    static bool TargetMayBeNone(unsigned char op);
     void FreeReg(SQInteger r);  // frees r if it is the top temporary
     bool IsTemp(SQInteger r) const { return r >= _nactive; }
     void Touch(SQInteger r) { if (r + 1 > _stacksize) _stacksize = r + 1; }

@@ -9,7 +9,9 @@ void SQCompiler::FunctionLiteral(SQExp &e, const SQObjectPtr &name, bool lambda)
     const SQInteger parentline = parent->_currentline;
     // The closure's register comes first so that the default values above it stay intact
     // until CLOSURE has read them.
-    SQInteger target = parent->AllocReg();
+    // With no register left the reference stops after the body: so does this.
+    const bool full = parent->_freereg >= SQ_MAX_REGISTERS;
+    SQInteger target = full ? 0 : parent->AllocReg();
     auto child = std::make_unique<SQFuncState>(_ss, parent, &_lex);
     child->_name = name;
     child->_sourcename = _sourcename;
@@ -65,7 +67,7 @@ void SQCompiler::FunctionLiteral(SQExp &e, const SQObjectPtr &name, bool lambda)
         _fs->_lineinfos.assign(1, SQLineInfo{_lastline, 0});
         _fs->_currentline = _fs->_lastline = _lastline;
         _fs->_bodyline = _lastline;
-        _fs->Emit(OP_RETURN, r);
+        _fs->EmitValue(OP_RETURN, r);
     } else {
         Statement();
     }
@@ -82,6 +84,7 @@ void SQCompiler::FunctionLiteral(SQExp &e, const SQObjectPtr &name, bool lambda)
     }
     _fs = parent;
     _fs->_currentline = parentline;
+    if (full) Error("internal compiler error: too many locals");
 
     SQObjectPtr proto(child->BuildProto());
     SQInteger idx = (SQInteger)parent->_functions.size();
@@ -109,6 +112,7 @@ void SQCompiler::ClassExpr(SQExp &e) {
         SQExp a;
         TableLiteral(a, TK_ATTR_CLOSE);
         attrs = ToNextReg(a);
+        if (attrs == NOREG) Error("internal compiler error: too many locals");  // NOREG: none
     }
     _fs->Emit(OP_NEWCLASS, c, base, attrs);
     _fs->_freereg = c + 1;

@@ -94,6 +94,7 @@ private:
     void PrefixExpr(SQExp &e, bool inplace);
     void PostfixExpr(SQExp &e, bool inplace);
     void PrimaryExpr(SQExp &e);
+    void LiteralRegister();
     void ResolveName(SQExp &e, const SQObjectPtr &name);
     void ConstantToExp(SQExp &e, const SQObjectPtr &val);
     void CallExpr(SQExp &e);
@@ -143,7 +144,9 @@ private:
 // Bounds the parser's recursion: at most this many levels, and no deeper than the C stack
 // allows. A compilation may take the stack the thread has left when it starts, less a reserve
 // for the calls below the deepest level (half of it when the stack is small). Release builds
-// use 100 to 700 bytes a level, sanitizer builds up to about 2 KB.
-constexpr SQInteger SQ_MAX_NESTING = 10000;
+// use 100 to 700 bytes a level, sanitizer builds up to about 2 KB. Each construct takes one
+// to five levels: the limit is above the reference's for every kind of nesting (see the
+// limits in docs/ARCHITECTURE.md), when the stack holds it.
+constexpr SQInteger SQ_MAX_NESTING = 200000;
 constexpr size_t SQ_COMPILER_STACK_RESERVE = 256 * 1024;  // kept free when the stack is large
 constexpr size_t SQ_COMPILER_STACK_UNKNOWN = 512 * 1024;  // taken when the platform does not say

@@ -407,6 +407,17 @@ void SQCompiler::ReturnStatement() {
         _fs->Emit(OP_RETURN, NOREG);
         return;
     }
+    if (Tok() == TK_IDENTIFIER) {
+        // a parameter past the registers other instructions can name: it can only be returned
+        SQInteger r = _fs->FindLocal(_ss->Str(_lex._svalue.data(), (SQInteger)_lex._svalue.size()));
+        if (r >= SQ_MAX_REGISTERS) {
+            Lex();
+            if (!IsEndOfStatement()) Error("internal compiler error: too many locals");
+            PopTrapsTo(0);
+            _fs->EmitValue(OP_RETURN, r);
+            return;
+        }
+    }
     SQExp e;
     CommaExpr(e);
     SQInteger r = ToAnyReg(e);
@@ -415,7 +426,7 @@ void SQCompiler::ReturnStatement() {
         _fs->_code.back().op = OP_TAILCALL;  // turned back into CALL if the function is a generator
     }
     PopTrapsTo(0);
-    _fs->Emit(OP_RETURN, r);
+    _fs->EmitValue(OP_RETURN, r);
 }
 
 void SQCompiler::YieldStatement() {
@@ -428,7 +439,7 @@ void SQCompiler::YieldStatement() {
     SQExp e;
     CommaExpr(e);
     SQInteger r = ToAnyReg(e);
-    _fs->Emit(OP_YIELD, r);
+    _fs->EmitValue(OP_YIELD, r);
 }
 
 void SQCompiler::TryStatement() {
@@ -499,7 +510,8 @@ void SQCompiler::ClassStatement() {
     _fs->Emit(OP_NEWSLOT, 0, target.a, target.b, c.a);
 }
 
-// "scalar expected : integer,float or string", spacing and all, is the reference's exact text.
+// "scalar expected : integer,float or string", spacing and all, is the reference's exact text;
+// after a minus sign it is "scalar expected : integer,float".
 SQObjectPtr SQCompiler::ScalarConstant() {
     SQObjectPtr v;
     switch (Tok()) {
@@ -512,7 +524,7 @@ SQObjectPtr SQCompiler::ScalarConstant() {
         Lex();
         if (Tok() == TK_INTEGER) v = SQObjectPtr((SQInteger)(0 - (SQUnsignedInteger)_lex._nvalue));
         else if (Tok() == TK_FLOAT) v = SQObjectPtr(-_lex._fvalue);
-        else Error("scalar expected : integer,float or string");
+        else Error("scalar expected : integer,float");
         break;
     default: Error("scalar expected : integer,float or string");
     }

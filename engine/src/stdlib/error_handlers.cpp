@@ -2,12 +2,17 @@
 // handler and the call-stack dump they share. Public API only.
 #include "sqstdaux.h"
 
+#include <cstring>
+#include <limits>
+
 namespace {
 
 // Frames whose locals are listed; deeper frames still appear in CALLSTACK.
 constexpr SQInteger kLocalsLevels = 10;
-// Frames listed in CALLSTACK. An endless recursion stops at about a million frames; listing them
-// all would bury the console, so the report ends with a count of the frames left out.
+// CALLSTACK lists every frame, as the reference does, except after the engine's own "stack
+// overflow" (an endless recursion stopped at about a million frames, which the reference cannot
+// report): listing those would bury the console, so that report lists this many and counts the
+// rest.
 constexpr SQInteger kCallStackLevels = 100;
 
 const SQChar *typeTag(SQObjectType t) {
@@ -65,6 +70,8 @@ void printLocal(HSQUIRRELVM v, SQPRINTFUNCTION pf, const SQChar *name) {
     }
 }
 
+void printCallStack(HSQUIRRELVM v, bool overflow);
+
 SQInteger runtimeErrorHandler(HSQUIRRELVM v) {
     SQPRINTFUNCTION pf = sq_geterrorfunc(v);
     if (!pf) return 0;
@@ -74,7 +81,7 @@ SQInteger runtimeErrorHandler(HSQUIRRELVM v) {
         pf(v, "\nAN ERROR HAS OCCURED [%s]\n", msg);
     else
         pf(v, "\nAN ERROR HAS OCCURED [unknown]\n");
-    sqstd_printcallstack(v);
+    printCallStack(v, msg && std::strcmp(msg, "stack overflow") == 0);
     return 0;
 }
 
@@ -86,17 +93,16 @@ void compilerErrorHandler(HSQUIRRELVM v, const SQChar *desc, const SQChar *sourc
        static_cast<int>(column), desc ? desc : "");
 }
 
-} // namespace
-
 // Level 0 is the caller of this function (the handler itself when reporting an
 // error), so the dump starts at level 1.
-void sqstd_printcallstack(HSQUIRRELVM v) {
+void printCallStack(HSQUIRRELVM v, bool overflow) {
     SQPRINTFUNCTION pf = sq_geterrorfunc(v);
     if (!pf) return;
     pf(v, "\nCALLSTACK\n");
     SQStackInfos si;
     SQInteger level = 1;
-    for (; level <= kCallStackLevels && SQ_SUCCEEDED(sq_stackinfos(v, level, &si)); ++level) {
+    const SQInteger shown = overflow ? kCallStackLevels : std::numeric_limits<SQInteger>::max();
+    for (; level <= shown && SQ_SUCCEEDED(sq_stackinfos(v, level, &si)); ++level) {
         pf(v, "*FUNCTION [%s()] %s line [%lld]\n", si.funcname ? si.funcname : "unknown",
            si.source ? si.source : "unknown", static_cast<long long>(si.line));
     }
@@ -112,6 +118,10 @@ void sqstd_printcallstack(HSQUIRRELVM v) {
         }
     }
 }
+
+} // namespace
+
+void sqstd_printcallstack(HSQUIRRELVM v) { printCallStack(v, false); }
 
 void sqstd_seterrorhandlers(HSQUIRRELVM v) {
     sq_setcompilererrorhandler(v, compilerErrorHandler);

@@ -90,7 +90,13 @@ SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar *filename, SQBool printerror
         src.pos += 2;
         return sq_compile(v, readUnit<false>, &src, filename, printerror);
     }
-    if (text.size() >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF) src.pos += 3;
+    if (text.size() >= 2 && text[0] == 0xEF && text[1] == 0xBB) {
+        // A UTF-8 mark cut short is refused as the reference refuses it, with nothing printed
+        // ("Unrecognozed ecoding": its exact text, kept on purpose).
+        if (text.size() < 3) return sq_throwerror(v, "io error");
+        if (text[2] != 0xBF) return sq_throwerror(v, "Unrecognozed ecoding");
+        src.pos += 3;
+    }
     return sq_compile(v, readByte, &src, filename, printerror);
 }
 

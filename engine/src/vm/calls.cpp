@@ -58,14 +58,13 @@ bool SQVM::Call(SQObjectPtr &closure, SQInteger nparams, SQInteger stackbase, SQ
 }
 
 bool SQVM::EnterNativeChecked() {
-    constexpr SQInteger kNoRunLimit = SQInteger(1) << 30;  // the stack is the limit
     NativeLimits &l = t_native_limits;
     if (l.floor == UINTPTR_MAX) {
         uintptr_t here = SQ_CSTACK_HERE();
         size_t room = CStackRoomBelow(here);
-        if (room > SQ_NATIVE_STACK_RESERVE) l = {here - room + SQ_NATIVE_STACK_RESERVE, kNoRunLimit};
-        else if (room > 0) l = {here, kNoRunLimit};  // already too deep
-        else l = {0, SQ_MAX_NESTED_RUNS};
+        size_t reserve = room / 4 < SQ_NATIVE_STACK_RESERVE ? room / 4 : SQ_NATIVE_STACK_RESERVE;
+        if (room > 0) l = {here - room + reserve, SQ_MAX_RUNS, reserve};
+        else l = {0, SQ_MAX_NESTED_RUNS, 0};
     }
     if (_nnativecalls + 1 > SQ_MAX_NATIVE_CALLS) {
         Raise_Error("Native stack overflow");
@@ -74,7 +73,7 @@ bool SQVM::EnterNativeChecked() {
     // the error handler may go halfway into the reserve to report an overflow
     bool handler = _sharedstate->_nerrorhandlers > 0;
     uintptr_t floor = l.floor;
-    if (handler && floor > SQ_NATIVE_STACK_RESERVE / 2) floor -= SQ_NATIVE_STACK_RESERVE / 2;
+    if (handler && floor > l.reserve / 2) floor -= l.reserve / 2;
     if (SQ_CSTACK_HERE() > floor && _sharedstate->_nrunning < l.maxruns + (handler ? 64 : 0)) return true;
     Raise_Error("Native stack overflow");
     return false;

@@ -87,7 +87,8 @@ SQ_FORCEINLINE bool num_cmp(SQInteger op, const SQObject &x, const SQObject &y, 
 struct TailReturns {
     SQInstruction ins[256];
     TailReturns() {
-        for (int i = 0; i < 256; i++) ins[i] = SQInstruction(OP_RETURN, i);
+        for (int i = 0; i < 255; i++) ins[i] = SQInstruction(OP_RETURN, i);
+        ins[255] = SQInstruction(OP_RETURN, NOREG, 255, REGWIDE);
     }
 };
 const TailReturns s_tailreturns;
@@ -962,6 +963,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                             // the caller's top: the slots released next do not hold it)
                             if (tgt != -1) {
                                 if (OPA != NOREG) cR[tgt] = STK(OPA);
+                                else if (OP2 == REGWIDE) cR[tgt] = STK(OP1);
                                 else cR[tgt].Null();
                             }
                             _stackbase -= c->_prevstkbase;
@@ -979,6 +981,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     }
                     SAVEIP();
                     if (OPA != NOREG) retval = STK(OPA);
+                    else if (OP2 == REGWIDE) retval = STK(OP1);
                     else retval.Null();
                     goto do_return;
                 }
@@ -1169,6 +1172,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         THROWERR();
                     }
                     if (OPA != NOREG) retval = STK(OPA);
+                    else if (OP2 == REGWIDE) retval = STK(OP1);
                     else retval.Null();
                     bool root = (ci->_flags & CI_ROOT) != 0;
                     SQInt32 tgt = ci->_target;

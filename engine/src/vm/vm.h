@@ -23,8 +23,8 @@ constexpr SQInteger SQ_MAX_NATIVE_CALLS = 100;
 // Every VM of a state runs on the C stack of the thread that calls in: re-entry through
 // natives, across all of them, stops while this much room is left below (what one level can
 // take between two checks, with room to spare), and the error handler may use half of it to
-// report the overflow. Where the platform does not tell the stack's end, a nesting count
-// takes its place.
+// report the overflow. On a small stack the reserve is a quarter of what the thread has.
+// Where the platform does not tell the stack's end, a nesting count takes its place.
 #if defined(__SANITIZE_ADDRESS__)
 #define SQ_SANITIZED_STACK 1
 #elif defined(__has_feature)
@@ -38,6 +38,9 @@ constexpr size_t SQ_NATIVE_STACK_RESERVE = 1024 * 1024;  // sanitizers' frames a
 constexpr size_t SQ_NATIVE_STACK_RESERVE = 256 * 1024;
 #endif
 constexpr SQInteger SQ_MAX_NESTED_RUNS = 2000;
+// Runs and native calls in progress at once, on a stack of known size (a thread calling a
+// thread takes two): far above what the reference survives, below what would take gigabytes.
+constexpr SQInteger SQ_MAX_RUNS = 100000;
 // Limits of the script call stack: frames and value slots.
 constexpr SQInteger SQ_MAX_CALL_FRAMES = 1200000;
 constexpr SQInteger SQ_MAX_STACK_SLOTS = SQInteger(1) << 23;
@@ -169,8 +172,9 @@ struct SQVM final : SQCollectable {
     struct NativeLimits {
         uintptr_t floor;
         SQInteger maxruns;
+        size_t reserve;  // the room kept below floor
     };
-    static inline thread_local NativeLimits t_native_limits = {UINTPTR_MAX, 0};
+    static inline thread_local NativeLimits t_native_limits = {UINTPTR_MAX, 0, 0};
 
     // --- errors ------------------------------------------------------------------------------
     void Raise_Error(const SQChar *fmt, ...);

@@ -1,0 +1,1 @@
+﻾print("not the mark's third byte");

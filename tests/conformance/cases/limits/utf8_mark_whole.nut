@@ -1,0 +1,1 @@
+﻿print("the whole mark is skipped\n");
