@@ -176,7 +176,7 @@ def main(argv):
                    if f.endswith(".cnut") and not f.endswith(".arm.cnut"))
     own, other = (".arm.cnut", ".cnut") if opts.arm else (".cnut", ".arm.cnut")
     damaged_dir = os.path.join(opts.cases, "damaged")
-    damaged = sorted(f for f in os.listdir(damaged_dir)
+    damaged = [] if not os.path.isdir(damaged_dir) else sorted(f for f in os.listdir(damaged_dir)
                      if re.match(r"d\d\d_", f) and f.endswith(own) and (opts.arm or not f.endswith(".arm.cnut")))
     # the other width's files: the message names the width they were written for
     other_bits = b"64-bit integers" if opts.arm else b"32-bit integers"

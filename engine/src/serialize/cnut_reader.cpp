@@ -308,6 +308,11 @@ private:
     void Reg(SQInteger r, const char *what) {
         if (r < 0 || r >= _f.stacksize) Fail("%s register %lld outside the frame (stack size %lld)", what, (long long)r, (long long)_f.stacksize);
     }
+    // Targets the engine reads as "no register" when they are 255 (only RETURN and YIELD can
+    // name register 255 as their value, through REGWIDE).
+    void Kept(SQInteger r) {
+        if (r == NOREG) Fail("register 255 as the target of an instruction that can discard its result");
+    }
     void Tgt(SQInteger r) {
         if (r != NOREG) Reg(r, "target");
     }
@@ -362,12 +367,14 @@ private:
         case cnut::RESUME:
             Reg(a0, "target");
             Reg(a1, "source");
+            if (i.op == cnut::RESUME) Kept(a0);
             break;
         case cnut::NEWSLOT: case cnut::SET: Tgt(a0); Reg(a1, "object"); Reg(a2, "key"); Reg(a3, "value"); break;
         case cnut::DELETE: case cnut::GET: case cnut::EXISTS: case cnut::INSTANCEOF:
             Reg(a0, "target");
             Reg(a1, "object");
             Reg(a2, "key");
+            if (i.op == cnut::DELETE) Kept(a0);
             break;
         case cnut::EQ: case cnut::NE:
             Reg(a0, "target");
@@ -451,12 +458,13 @@ private:
             break;
         case cnut::INC: case cnut::PINC:
             Reg(a0, "target");
+            Kept(a0);
             Reg(a1, "object");
             Reg(a2, "key");
             Step((unsigned char)a3);
             break;
         case cnut::INCL: Reg(a1, "local"); Step((unsigned char)a3); break;
-        case cnut::PINCL: Reg(a0, "target"); Reg(a1, "local"); Step((unsigned char)a3); break;
+        case cnut::PINCL: Reg(a0, "target"); Kept(a0); Reg(a1, "local"); Step((unsigned char)a3); break;
         case cnut::CLOSURE:
             Reg(a0, "target");
             if (a1 < 0 || a1 >= (SQInteger)_f.funcs.size()) Fail("function %lld out of range", (long long)a1);
@@ -650,6 +658,13 @@ private:
     void E(unsigned char op, SQInteger a0 = 0, SQInteger a1 = 0, SQInteger a2 = 0, SQInteger a3 = 0) {
         _out.emplace_back(op, a0, a1, a2, a3);
     }
+    // RETURN/YIELD: the library's a0 says whether a1 holds the value; register 255 goes
+    // through REGWIDE, since A == 255 is "no value" to the engine
+    void Wide(unsigned char op, SQInteger a0, SQInteger a1) {
+        if (a0 == NOREG) E(op, NOREG);
+        else if (a1 >= NOREG) E(op, NOREG, a1, REGWIDE);
+        else E(op, a1);
+    }
     // a jump to the library's instruction dest (its offset set once all positions are known)
     void J(unsigned char op, SQInteger a0, SQInteger dest, SQInteger a2 = 0, SQInteger a3 = 0) {
         _fixes.push_back(Fix{_out.size(), dest});
@@ -765,7 +780,7 @@ private:
         case cnut::DIV: E(OP_DIV, a0, a2, a1); break;
         case cnut::MOD: E(OP_MOD, a0, a2, a1); break;
         case cnut::BITW: E(OP_BITW, a0, a2, a1, Bitw((unsigned char)a3)); break;
-        case cnut::RETURN: E(OP_RETURN, a0 == NOREG ? NOREG : a1); break;
+        case cnut::RETURN: Wide(OP_RETURN, a0, a1); break;
         case cnut::LOADNULLS: E(OP_LOADNULLS, a0, a1); break;
         case cnut::LOADROOT: E(OP_LOADROOT, a0); break;
         case cnut::LOADBOOL: E(OP_LOADBOOL, a0, a1); break;
@@ -845,7 +860,7 @@ private:
         case cnut::NOT: E(OP_NOT, a0, a1); break;
         case cnut::BWNOT: E(OP_BWNOT, a0, a1); break;
         case cnut::CLOSURE: E(OP_CLOSURE, a0, a1); break;
-        case cnut::YIELD: E(OP_YIELD, a0 == NOREG ? NOREG : a1); break;
+        case cnut::YIELD: Wide(OP_YIELD, a0, a1); break;
         case cnut::RESUME: E(OP_RESUME, a0, a1); break;
         case cnut::FOREACH: J(OP_FOREACH, a0, dest, a2); break;
         case cnut::POSTFOREACH: break;  // the engine's FOREACH ends a generator's loop itself

@@ -316,8 +316,9 @@ private:
         case OP_PREPCALL: Put(Op::PREPCALL, A, a1, a2, a3); break;
         case OP_PREPCALLK: Put(Op::PREPCALLK, A, a1, a2, a3); break;
         case OP_RETURN: {
-            const SQInteger r = _retreg[_pc] >= 0 ? _retreg[_pc] : A;
-            if (A == NOREG) Put(Op::RETURN, NOREG, 0, 0);
+            const bool wide = A == NOREG && a2 == REGWIDE;  // register 255 (or a parameter past it)
+            const SQInteger r = _retreg[_pc] >= 0 ? _retreg[_pc] : wide ? a1 : A;
+            if (A == NOREG && !wide) Put(Op::RETURN, NOREG, 0, 0);
             else Put(Op::RETURN, 1, r, 0);
             break;
         }
@@ -359,7 +360,10 @@ private:
         case OP_POPTRAP: Put(Op::POPTRAP, a1); break;
         case OP_THROW: Put(Op::THROW, A); break;
         // the whole frame is kept across a yield, as the engine keeps it
-        case OP_YIELD: Put(Op::YIELD, A == NOREG ? NOREG : 1, A == NOREG ? 0 : A, FrameSize()); break;
+        case OP_YIELD:
+            if (A == NOREG && a2 == REGWIDE) Put(Op::YIELD, 1, a1, FrameSize());
+            else Put(Op::YIELD, A == NOREG ? NOREG : 1, A == NOREG ? 0 : A, FrameSize());
+            break;
         case OP_RESUME: Put(Op::RESUME, A, a1); break;
         case OP_CLOSE: Put(Op::CLOSE, 0, A); break;
         case OP_GETBASE: Put(Op::GETBASE, A); break;
