@@ -647,6 +647,12 @@ void SQCompiler::IncDec(SQExp &e, bool dec, bool postfix) {
     e = res;
 }
 
+// A slot of register 0 ('this', written out or implied by a plain name) falls back to the root
+// table on a miss; no other register does, whatever it holds.
+unsigned char SQCompiler::SlotFlags(SQInteger obj) {
+    return obj == 0 ? GETF_ROOTFALLBACK : 0;
+}
+
 void SQCompiler::PostfixExpr(SQExp &e, bool inplace) {
     for (;;) {
         switch (Tok()) {
@@ -659,6 +665,7 @@ void SQCompiler::PostfixExpr(SQExp &e, bool inplace) {
             s.k = EXP_SLOTK;
             s.a = obj;
             s.b = _fs->Literal(name);
+            s.flags = SlotFlags(obj);
             s.isbase = isbase;
             e = s;
             break;
@@ -677,6 +684,7 @@ void SQCompiler::PostfixExpr(SQExp &e, bool inplace) {
             Expect(']');
             SQExp s;
             s.a = obj;
+            s.flags = SlotFlags(obj);
             s.isbase = isbase;
             if (key.k == EXP_INT || key.k == EXP_FLOAT || key.k == EXP_LIT) {
                 s.k = EXP_SLOTK;
@@ -710,7 +718,7 @@ void SQCompiler::PostfixExpr(SQExp &e, bool inplace) {
 void SQCompiler::CallExpr(SQExp &e) {
     SQInteger callee, thisreg, resbase;
     if (e.k == EXP_SLOTK || e.k == EXP_SLOT) {
-        bool fallback = e.k == EXP_SLOTK && (e.flags & GETF_ROOTFALLBACK);
+        bool fallback = e.flags & GETF_ROOTFALLBACK;
         resbase = _fs->_freereg;
         if (e.k == EXP_SLOT && _fs->IsTemp(e.b) && e.b < resbase) resbase = e.b;
         if (_fs->IsTemp(e.a) && e.a < resbase) resbase = e.a;

@@ -93,6 +93,7 @@ private:
     void UnaryExpr(SQExp &e, bool inplace = false);
     void PrefixExpr(SQExp &e, bool inplace);
     void PostfixExpr(SQExp &e, bool inplace);
+    static unsigned char SlotFlags(SQInteger obj);
     void PrimaryExpr(SQExp &e);
     void LiteralRegister();
     void ResolveName(SQExp &e, const SQObjectPtr &name);
