@@ -34,16 +34,16 @@ struct Out {
 // One conversion that is not %s, formatted by the C library: its text is short unless the
 // width or precision asks for more, and then it gets a buffer of that size.
 template <typename T>
-void formatOne(const Out &out, const std::string &spec, T value) {
+void formatOne(const Out &out, const std::string &directive, T value) {
     char small[128];
-    const int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+    const int n = std::snprintf(small, sizeof small, directive.c_str(), value);
     if (n <= 0) return;
     if (static_cast<std::size_t>(n) < sizeof small) {
         out.put(small, static_cast<std::size_t>(n));
         return;
     }
     std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(big.data(), big.size(), spec.c_str(), value);
+    std::snprintf(big.data(), big.size(), directive.c_str(), value);
     out.put(big.data(), static_cast<std::size_t>(n));
 }
 
@@ -65,12 +65,12 @@ bool formatInPieces(PieceWriter write, void *ctx, std::size_t maxpiece, const ch
             ++p;
             continue;
         }
-        // %[flags][width][.precision][length]conversion; '*' values are written into the spec
-        std::string spec = "%";
+        // %[flags][width][.precision][length]conversion; '*' values are written into the directive
+        std::string directive = "%";
         bool left = false;
         while (*p && std::strchr("-+ #0", *p)) {
             left = left || *p == '-';
-            spec += *p++;
+            directive += *p++;
         }
         long long width = -1, precision = -1;
         if (*p == '*') {
@@ -78,15 +78,15 @@ bool formatInPieces(PieceWriter write, void *ctx, std::size_t maxpiece, const ch
             if (width < 0) {
                 left = true;
                 width = -width;
-                spec += '-';
+                directive += '-';
             }
-            spec += std::to_string(width);
+            directive += std::to_string(width);
             ++p;
         } else if (*p >= '0' && *p <= '9') {
             width = 0;
             while (*p >= '0' && *p <= '9') {
                 width = width * 10 + (*p - '0');
-                spec += *p++;
+                directive += *p++;
                 if (width > INT32_MAX) return false;
             }
         }
@@ -103,8 +103,8 @@ bool formatInPieces(PieceWriter write, void *ctx, std::size_t maxpiece, const ch
                 }
             }
             if (precision >= 0) {
-                spec += '.';
-                spec += std::to_string(precision);
+                directive += '.';
+                directive += std::to_string(precision);
             }
         }
         std::string length;
@@ -112,8 +112,8 @@ bool formatInPieces(PieceWriter write, void *ctx, std::size_t maxpiece, const ch
         const char conv = *p;
         if (!conv) return false;
         ++p;
-        spec += length;
-        spec += conv;
+        directive += length;
+        directive += conv;
         switch (conv) {
         case 's': {
             const char *s = va_arg(args, const char *);
@@ -128,35 +128,35 @@ bool formatInPieces(PieceWriter write, void *ctx, std::size_t maxpiece, const ch
             break;
         }
         case 'd': case 'i':
-            if (length == "ll") formatOne(out, spec, va_arg(args, long long));
-            else if (length == "l") formatOne(out, spec, va_arg(args, long));
-            else if (length == "j") formatOne(out, spec, va_arg(args, intmax_t));
-            else if (length == "z") formatOne(out, spec, va_arg(args, std::make_signed_t<std::size_t>));
-            else if (length == "t") formatOne(out, spec, va_arg(args, std::ptrdiff_t));
-            else if (length == "" || length == "h" || length == "hh") formatOne(out, spec, va_arg(args, int));
+            if (length == "ll") formatOne(out, directive, va_arg(args, long long));
+            else if (length == "l") formatOne(out, directive, va_arg(args, long));
+            else if (length == "j") formatOne(out, directive, va_arg(args, intmax_t));
+            else if (length == "z") formatOne(out, directive, va_arg(args, std::make_signed_t<std::size_t>));
+            else if (length == "t") formatOne(out, directive, va_arg(args, std::ptrdiff_t));
+            else if (length == "" || length == "h" || length == "hh") formatOne(out, directive, va_arg(args, int));
             else return false;
             break;
         case 'u': case 'o': case 'x': case 'X':
-            if (length == "ll") formatOne(out, spec, va_arg(args, unsigned long long));
-            else if (length == "l") formatOne(out, spec, va_arg(args, unsigned long));
-            else if (length == "j") formatOne(out, spec, va_arg(args, uintmax_t));
-            else if (length == "z") formatOne(out, spec, va_arg(args, std::size_t));
-            else if (length == "t") formatOne(out, spec, va_arg(args, std::make_unsigned_t<std::ptrdiff_t>));
-            else if (length == "" || length == "h" || length == "hh") formatOne(out, spec, va_arg(args, unsigned));
+            if (length == "ll") formatOne(out, directive, va_arg(args, unsigned long long));
+            else if (length == "l") formatOne(out, directive, va_arg(args, unsigned long));
+            else if (length == "j") formatOne(out, directive, va_arg(args, uintmax_t));
+            else if (length == "z") formatOne(out, directive, va_arg(args, std::size_t));
+            else if (length == "t") formatOne(out, directive, va_arg(args, std::make_unsigned_t<std::ptrdiff_t>));
+            else if (length == "" || length == "h" || length == "hh") formatOne(out, directive, va_arg(args, unsigned));
             else return false;
             break;
         case 'c':
             if (!length.empty()) return false;
-            formatOne(out, spec, va_arg(args, int));
+            formatOne(out, directive, va_arg(args, int));
             break;
         case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-            if (length == "L") formatOne(out, spec, va_arg(args, long double));
-            else if (length == "" || length == "l") formatOne(out, spec, va_arg(args, double));
+            if (length == "L") formatOne(out, directive, va_arg(args, long double));
+            else if (length == "" || length == "l") formatOne(out, directive, va_arg(args, double));
             else return false;
             break;
         case 'p':
             if (!length.empty()) return false;
-            formatOne(out, spec, va_arg(args, void *));
+            formatOne(out, directive, va_arg(args, void *));
             break;
         default:  // %n and anything unknown
             return false;

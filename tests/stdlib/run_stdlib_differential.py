@@ -49,7 +49,7 @@ def regexp_batch(rnd, long_form):
 
 
 def format_batch(rnd):
-    def spec():
+    def directive():
         s = "%" + "".join(rnd.choice("-+ #0") for _ in range(rnd.choice([0, 0, 1, 2])))
         if rnd.random() < 0.5:
             s += str(rnd.randint(0, 120))
@@ -60,7 +60,7 @@ def format_batch(rnd):
             "\"a longer string here\"", "null", "true", "[]", "65"]
     lines = ["local T = ["]
     for _ in range(300):
-        fmt = "".join(spec() if rnd.random() < 0.6 else rnd.choice(["a", " ", "x=", "|"]) for _ in range(rnd.randint(1, 3)))
+        fmt = "".join(directive() if rnd.random() < 0.6 else rnd.choice(["a", " ", "x=", "|"]) for _ in range(rnd.randint(1, 3)))
         lines.append('["%s", [%s]],' % (fmt, ", ".join(rnd.choice(vals) for _ in range(rnd.randint(0, 3)))))
     lines.append("];")
     lines.append('foreach (i, t in T) { print(i + ": "); local a = [this, t[0]]; a.extend(t[1]);'

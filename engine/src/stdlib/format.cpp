@@ -39,19 +39,19 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger *outl
             nparam++;
             if (nparam > top) return sq_throwerror(v, "not enough paramters for the given format string");  // sic
             // the conversion as the C library is to see it: flags, width, precision, letter
-            std::string spec = "%";
-            while (i < fmtlen && std::strchr("-+ #0", fmt[i]) && fmt[i]) spec += fmt[i++];
+            std::string directive = "%";
+            while (i < fmtlen && std::strchr("-+ #0", fmt[i]) && fmt[i]) directive += fmt[i++];
             size_t digits = 0;
             while (i < fmtlen && fmt[i] >= '0' && fmt[i] <= '9') {
                 if (++digits > kMaxDigits) return sq_throwerror(v, "width format too long");
-                spec += fmt[i++];
+                directive += fmt[i++];
             }
             if (i < fmtlen && fmt[i] == '.') {
-                spec += fmt[i++];
+                directive += fmt[i++];
                 digits = 0;
                 while (i < fmtlen && fmt[i] >= '0' && fmt[i] <= '9') {
                     if (++digits > kMaxDigits) return sq_throwerror(v, "precision format too long");
-                    spec += fmt[i++];
+                    directive += fmt[i++];
                 }
             }
             if (i >= fmtlen) return sq_throwerror(v, "invalid format");
@@ -72,10 +72,10 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger *outl
                 const SQChar *s = nullptr;
                 if (t != OT_STRING || SQ_FAILED(sq_getstring(v, nparam, &s)))
                     return sq_throwerror(v, "string expected for the specified format");
-                spec += 's';
+                directive += 's';
                 // the text may be long: size the buffer from it
                 std::string tmp((size_t)sq_getsize(v, nparam) + 128, '\0');
-                n = std::snprintf(&tmp[0], tmp.size(), spec.c_str(), s);
+                n = std::snprintf(&tmp[0], tmp.size(), directive.c_str(), s);
                 if (n < 0) return sq_throwerror(v, "invalid format");
                 out.append(tmp.data(), (size_t)n < tmp.size() ? (size_t)n : tmp.size() - 1);
                 continue;
@@ -84,23 +84,23 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger *outl
                 SQFloat f = 0;
                 if ((t != OT_FLOAT && t != OT_INTEGER) || SQ_FAILED(sq_getfloat(v, nparam, &f)))
                     return sq_throwerror(v, "float expected for the specified format");
-                spec += conv;
-                n = std::snprintf(buf, sizeof buf, spec.c_str(), (double)f);
+                directive += conv;
+                n = std::snprintf(buf, sizeof buf, directive.c_str(), (double)f);
             } else {
                 SQInteger x = 0;
                 if ((t != OT_FLOAT && t != OT_INTEGER) || SQ_FAILED(sq_getinteger(v, nparam, &x)))
                     return sq_throwerror(v, "integer expected for the specified format");
                 if (kind == Kind::Char) {
-                    spec += 'c';
-                    n = std::snprintf(buf, sizeof buf, spec.c_str(), (int)x);
+                    directive += 'c';
+                    n = std::snprintf(buf, sizeof buf, directive.c_str(), (int)x);
                 } else if (kind == Kind::Integer) {
-                    spec += "ll";
-                    spec += conv;
-                    n = std::snprintf(buf, sizeof buf, spec.c_str(), (long long)x);
+                    directive += "ll";
+                    directive += conv;
+                    n = std::snprintf(buf, sizeof buf, directive.c_str(), (long long)x);
                 } else {
-                    spec += "ll";
-                    spec += conv;
-                    n = std::snprintf(buf, sizeof buf, spec.c_str(), (unsigned long long)(SQUnsignedInteger)x);
+                    directive += "ll";
+                    directive += conv;
+                    n = std::snprintf(buf, sizeof buf, directive.c_str(), (unsigned long long)(SQUnsignedInteger)x);
                 }
             }
             if (n < 0) return sq_throwerror(v, "invalid format");
