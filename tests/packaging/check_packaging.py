@@ -196,7 +196,7 @@ def check_archives(opts):
     if not cpack:
         print("SKIP: no cpack")
         return SKIP
-    out = opts.out or tempfile.mkdtemp(prefix="corvane-packages-")
+    out = os.path.abspath(opts.out or tempfile.mkdtemp(prefix="corvane-packages-"))
     try:
         if os.path.isdir(out):
             for f in os.listdir(out):
