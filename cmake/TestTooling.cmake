@@ -39,11 +39,19 @@ if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   if(CORVANE_TARGET_WINDOWS)
     find_program(CORVANE_WINE NAMES wine wine64 PATHS /usr/lib/wine)
     find_program(CORVANE_WINESERVER wineserver HINTS /usr/lib/wine)
+    find_program(CORVANE_SETARCH setarch)
     if(CORVANE_WINE)
       # Headless: no debug chatter, no Mono/Gecko installer dialogs.
       set(CORVANE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
       set(CMAKE_CROSSCOMPILING_EMULATOR
           env WINEDEBUG=-all WINEPREFIX=${CORVANE_WINEPREFIX} WINEDLLOVERRIDES=mscoree,mshtml= ${CORVANE_WINE})
+      # wine maps the Windows shared user data at a fixed address; with the address space laid
+      # out at random, now and then something already sits there and the program dies before it
+      # starts ("failed to map the shared user data: c0000018", silent under WINEDEBUG=-all).
+      # A layout without randomization never collides.
+      if(CORVANE_SETARCH)
+        list(PREPEND CMAKE_CROSSCOMPILING_EMULATOR ${CORVANE_SETARCH} ${CMAKE_HOST_SYSTEM_PROCESSOR} -R)
+      endif()
     endif()
   elseif(CORVANE_TARGET_ARM)
     # User-mode qemu with the cross C library as its root.

@@ -1,5 +1,5 @@
 # Creates the build's wine prefix and leaves a wine server running for the tests that follow.
-# Usage: cmake -DWINE=... -DWINESERVER=... -DWINEPREFIX=... -P wine_prefix.cmake
+# Usage: cmake -DWINE=... -DWINESERVER=... -DWINEPREFIX=... [-DNORANDOM=...] -P wine_prefix.cmake
 #
 # A server that a wine program starts lives only while programs use it (Debian's wineserver
 # wrapper gives it -p0): with the tests' programs starting and ending side by side it would end
@@ -33,7 +33,11 @@ if(WINESERVER)
   endif()
 endif()
 
-execute_process(COMMAND ${WINE} cmd /c exit RESULT_VARIABLE rc TIMEOUT 240
+# NORANDOM: the command that runs wine with a fixed address-space layout (cmake/TestTooling.cmake)
+if(NORANDOM MATCHES "^;")
+  set(NORANDOM "")
+endif()
+execute_process(COMMAND ${NORANDOM} ${WINE} cmd /c exit RESULT_VARIABLE rc TIMEOUT 240
                 INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE /dev/null)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "wine could not start in ${WINEPREFIX}: ${rc}")

@@ -196,6 +196,8 @@ def check(case, opts):
     if problem is None:
         return True, "ok    %s (%.2f s)" % (case.id, elapsed)
     report = ["FAIL  %s: %s%s" % (case.id, problem, " (" + note + ")" if note and note != problem else "")]
+    if code != 0 or err:
+        report.append("exit status %s, standard error: %s" % (code, show(err[:500])))
     if shown != expected:
         report.append(unified_diff(expected, shown))
     if err.strip():
