@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Times each benchmark with corvane, the reference shell and lua5.4 in one interleaved run,
-# checks the checksum lines, and prints a Markdown table of median CPU times (user + system)
-# and both ratios
-# (corvane / reference, corvane / lua5.4; below 1 corvane is faster). Then the peak memory of
+# Times each benchmark with corvane, the reference shell, lua5.4 and LuaJIT's interpreter
+# (luajit -joff) in one interleaved run, checks the checksum lines, and prints a Markdown table of
+# median CPU times (user + system) and the ratios
+# (corvane / each of the others; below 1 corvane is faster). Then the peak memory of
 # 10^6 class instances and of 10^6 closures (bench/memory), for corvane and the reference.
 #
 #   bench/run_bench.sh PATH/TO/corvane [NAME ...]
 #
-# Builds nothing. Environment: LUA (default lua5.4), REFERENCE (default
+# Builds nothing. Environment: LUA (default lua5.4), LUAJIT (default luajit, run with -joff; it
+# reads NAME.jit.lua where one exists, for programs that use Lua 5.4's //), REFERENCE (default
 # ../shared/oracle/reference-shell beside the repository; "none" leaves it out), RUNS (default 7),
 # WARMUP (default 1), MEMORY (default 1; 0 skips the memory part), PIN (a CPU number: every run
-# is bound to that CPU with taskset, so that the three programs share one core's conditions).
+# is bound to that CPU with taskset, so that the programs share one core's conditions),
+# CACHEGRIND (1: after the timed rounds, one run of each program and benchmark under
+# valgrind --tool=cachegrind gives its instruction count, printed beside the times;
+# CACHEGRIND_JOBS of these run at once, default 1; CACHEGRIND_TIMEOUT seconds each, default 900,
+# leaves the count out when it runs longer).
 #
 # Interleaved: every round runs each benchmark once with each program (the order of the programs
 # turns from round to round), so that load from elsewhere on the machine hits all of them alike.
@@ -27,27 +32,45 @@ reference=${REFERENCE:-$here/../../shared/oracle/reference-shell}
 [[ $reference == none || -x $reference ]] || { echo "note: no reference shell at $reference" >&2; reference=none; }
 lua=${LUA:-lua5.4}
 command -v "$lua" >/dev/null 2>&1 || { echo "note: $lua not found, Lua columns left empty" >&2; lua=none; }
+luajit=${LUAJIT:-luajit}
+[[ $luajit == none ]] || command -v "$luajit" >/dev/null 2>&1 || { echo "note: $luajit not found, its columns left out" >&2; luajit=none; }
+cachegrind=${CACHEGRIND:-0}
+[[ $cachegrind != 1 ]] || command -v valgrind >/dev/null 2>&1 || { echo "CACHEGRIND=1 needs valgrind" >&2; exit 2; }
 
 pin=${PIN:-}
 [[ -z $pin ]] || command -v taskset >/dev/null 2>&1 || { echo "PIN needs taskset (util-linux)" >&2; exit 2; }
 
-exec python3 - "$here" "$corvane" "$reference" "$lua" "${RUNS:-7}" "${WARMUP:-1}" "${MEMORY:-1}" "$pin" "$@" <<'PY'
-import math, os, subprocess, sys
+exec python3 - "$here" "$corvane" "$reference" "$lua" "${RUNS:-7}" "${WARMUP:-1}" "${MEMORY:-1}" "$pin" \
+  "$luajit" "$cachegrind" "${CACHEGRIND_JOBS:-1}" "${CACHEGRIND_TIMEOUT:-900}" "$@" <<'PY'
+import math, os, re, subprocess, sys
+from concurrent.futures import ThreadPoolExecutor
 
 here, corvane, reference, lua, runs, warmup, memory, pin = sys.argv[1:9]
-runs, warmup = int(runs), int(warmup)
-names = sys.argv[9:] or sorted(f[:-4] for f in os.listdir(here) if f.endswith(".nut"))
+luajit, cachegrind, cg_jobs, cg_timeout = sys.argv[9:13]
+runs, warmup, cg_jobs, cg_timeout = int(runs), int(warmup), int(cg_jobs), float(cg_timeout)
+names = sys.argv[13:] or sorted(f[:-4] for f in os.listdir(here) if f.endswith(".nut"))
 # the benchmarks of the original suite (../shared/bench); the others were added here
 suite = ["arrays", "closures", "fib", "generators", "loops", "methods", "spectral", "strings", "tables"]
+# the workloads of the kind scripts bring (sorting with a comparator, pipelines, dispatch, ...)
+workloads = ["dispatch", "intkeys", "json", "mapfilter", "oop", "queens", "sort_cmp"]
 for n in names:
     if not os.path.isfile(os.path.join(here, n + ".nut")):
         sys.exit(f"no benchmark {n}")
 
-progs = [("corvane", [corvane], ".nut", True)]
+# (column, command, script suffixes (the first that exists), framed output)
+progs = [("corvane", [corvane], [".nut"], True)]
 if reference != "none":
-    progs.append(("reference", [reference], ".nut", True))
+    progs.append(("reference", [reference], [".nut"], True))
 if lua != "none":
-    progs.append((os.path.basename(lua), [lua], ".lua", False))
+    progs.append((os.path.basename(lua), [lua], [".lua"], False))
+if luajit != "none":
+    progs.append((os.path.basename(luajit) + " -joff", [luajit, "-joff"], [".jit.lua", ".lua"], False))
+
+def script(p, n):
+    for ext in p[2]:
+        if os.path.isfile(os.path.join(here, n + ext)):
+            return n + ext
+    return None
 
 def script_output(data, framed):
     # the script's own output, without the shell's framing (screen clear before, prompt after)
@@ -85,7 +108,7 @@ def check(name, out):
         want = f.readline().rstrip("\n")
     return "ok" if want in out.split("\n") else "WRONG"
 
-present = [(p, n) for n in names for p in progs if os.path.isfile(os.path.join(here, n + p[2]))]
+present = [(p, n) for n in names for p in progs if script(p, n)]
 times = {(p[0], n): [] for p, n in present}
 checks = {}
 for r in range(warmup + runs):
@@ -94,11 +117,28 @@ for r in range(warmup + runs):
         for p in order:
             if (p, n) not in present:
                 continue
-            t, _, out = run(p[1] + [n + p[2]], here)
+            t, _, out = run(p[1] + [script(p, n)], here)
             if r == 0:
                 checks[(p[0], n)] = check(n, script_output(out, p[3]))
             if r >= warmup:
                 times[(p[0], n)].append(t)
+
+def instructions(p, n):
+    # machine instructions of one run (cachegrind's I refs); None when valgrind fails or times out
+    cmd = ["valgrind", "--tool=cachegrind", "--cache-sim=no", "--cachegrind-out-file=/dev/null"]
+    try:
+        r = subprocess.run(cmd + p[1] + [script(p, n)], cwd=here, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=cg_timeout)
+    except subprocess.TimeoutExpired:
+        return None
+    m = re.search(rb"I\s+refs:\s+([\d,]+)", r.stderr)
+    return int(m.group(1).replace(b",", b"")) if m else None
+
+counts = {}
+if cachegrind == "1":
+    with ThreadPoolExecutor(max_workers=max(1, cg_jobs)) as pool:
+        jobs = {(p[0], n): pool.submit(instructions, p, n) for p, n in present}
+        counts = {k: f.result() for k, f in jobs.items()}
 
 def med(p, n):
     return median(times[(p, n)]) if times.get((p, n)) else None
@@ -113,9 +153,11 @@ cols = [p[0] for p in progs]
 head = "| benchmark | " + " | ".join(c + " (s)" for c in cols)
 rat = [c for c in cols[1:]]
 head += "".join(f" | / {c}" for c in rat) + " | spread | checks |"
+icols = cols if counts else []
+head += "".join(f" {c} (M instr) |" for c in icols)
 print(head)
-print("|---|" + "---:|" * (len(cols) + len(rat) + 1) + ":-:|")
-gm = {c: {"suite": [], "all": []} for c in rat}
+print("|---|" + "---:|" * (len(cols) + len(rat) + 1) + ":-:|" + "---:|" * len(icols))
+gm = {c: {"suite": [], "all": [], "workloads": []} for c in rat}
 for n in names:
     row = [n] + [fmt(med(c, n), "%.3f") for c in cols]
     for c in rat:
@@ -125,10 +167,15 @@ for n in names:
             gm[c]["all"].append(q)
             if n in suite:
                 gm[c]["suite"].append(q)
+            if n in workloads:
+                gm[c]["workloads"].append(q)
     # the spread between runs: (slowest - fastest) / median, the largest over the programs
     sp = [(max(v) - min(v)) / median(v) for (c, m), v in times.items() if m == n and v]
     row.append(fmt(max(sp) * 100 if sp else None, "%.0f%%"))
     row.append(" ".join(checks.get((c, n), "") for c in cols if (c, n) in checks))
+    for c in icols:
+        k = counts.get((c, n))
+        row.append("" if k is None else f"{k / 1e6:.2f}" if k < 1e7 else f"{k / 1e6:,.0f}")
     print("| " + " | ".join(row) + " |")
 
 def geo(v):
@@ -136,9 +183,10 @@ def geo(v):
 
 print()
 for c in rat:
-    s, a = geo(gm[c]["suite"]), geo(gm[c]["all"])
+    s, a, w = geo(gm[c]["suite"]), geo(gm[c]["all"]), geo(gm[c]["workloads"])
     print(f"Geometric mean of corvane / {c}: {fmt(s, '%.2f')} over the original suite "
-          f"({len(gm[c]['suite'])} benchmarks), {fmt(a, '%.2f')} over all but empty")
+          f"({len(gm[c]['suite'])} benchmarks), {fmt(a, '%.2f')} over all but empty"
+          + (f", {fmt(w, '%.2f')} over the workloads ({len(gm[c]['workloads'])})" if w else ""))
 print(f"Medians of {runs} interleaved runs after {warmup} warm-up"
       + (f", every run on CPU {pin}" if pin else "") + "; checks: " + ", ".join(cols))
 
