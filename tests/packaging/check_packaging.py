@@ -109,6 +109,12 @@ def check_install(opts):
         out = run([embed], cwd=EMBEDDING)
         if EMBED_OUTPUT not in out:
             raise Failure(f"the pkg-config build printed {out!r}")
+        # every module of the library, from C, with the same flags
+        modules = os.path.join(work, "every_module")
+        run([opts.cc, os.path.join(HERE, "every_module.c"), "-o", modules] + flags)
+        out = run([modules], cwd=work)
+        if "every module: ok" not in out:
+            raise Failure(f"the program using every module printed {out!r}")
 
         # a C-only CMake project, with the package's names and the library's newer ones
         project = os.path.join(work, "c-only")
