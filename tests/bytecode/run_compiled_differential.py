@@ -340,16 +340,19 @@ def seed_files(tools, opts):
     sources = [("seed %d" % s, generator.source(s, []).encode(), None) for s in range(opts.seed, opts.seed + opts.count)]
     if opts.cases:
         sources += list(case_sources(ROOT))
-    out = []
-    folder = tempfile.mkdtemp(prefix="corvane-cnuts-")
-    try:
-        for i, (label, text, _stdin) in enumerate(sources):
+    def one(i):
+        label, text, _stdin = sources[i]
+        folder = tempfile.mkdtemp(prefix="corvane-cnuts-")
+        try:
             if compile_source(tools, folder, text, i % 2 == 1):
                 with open(os.path.join(folder, "prog.cnut"), "rb") as f:
-                    out.append((label, f.read()))
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
-    return out
+                    return label, f.read()
+            return None
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, opts.jobs)) as pool:
+        return [r for r in pool.map(one, range(len(sources))) if r]
 
 
 def main(argv):
