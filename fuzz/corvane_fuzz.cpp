@@ -58,9 +58,15 @@ SQInteger ReadStream(SQUserPointer up, SQUserPointer data, SQInteger size) {
 void WriteAndReadBack(HSQUIRRELVM vm) {
     Stream s;
     const SQChar *msg = "";
-    if (SQ_FAILED(sq_writeclosure(vm, WriteStream, &s)) || SQ_FAILED(sq_readclosure(vm, ReadStream, &s))) {
+    const bool written = SQ_SUCCEEDED(sq_writeclosure(vm, WriteStream, &s));
+    if (!written || SQ_FAILED(sq_readclosure(vm, ReadStream, &s))) {
         sq_getlasterror(vm);
         sq_getstring(vm, -1, &msg);
+        // the writer's documented refusal: a full frame with a call target above 127
+        if (!written && std::strstr(msg, "needs more than 256 registers in the compiled-script format")) {
+            sq_pop(vm, 1);
+            return;
+        }
         std::fprintf(stderr, "a compiled script the engine wrote does not read back: %s\n", msg);
         std::abort();
     }

@@ -15,6 +15,7 @@ Standard library only.
 import argparse
 import os
 import random
+import shlex
 import subprocess
 import sys
 
@@ -141,9 +142,13 @@ def main():
     ap.add_argument("--skip-code", type=int, default=0)
     ap.add_argument("--timeout", type=float, default=60)
     ap.add_argument("--out", default=None, help="folder for the scripts that differ")
+    ap.add_argument("--emulator", default="",
+                    help="command prefix for both runners (e.g. 'qemu-arm -L /usr/arm-linux-gnueabihf'); "
+                         "the reference is then reference-stdrun-armhf")
     opts = ap.parse_args()
     root = os.path.normpath(os.path.join(HERE, "..", ".."))
-    oracle = os.path.abspath(opts.oracle or default_oracle(root, "reference-stdrun"))
+    emu = shlex.split(opts.emulator)
+    oracle = os.path.abspath(opts.oracle or default_oracle(root, "reference-stdrun-armhf" if emu else "reference-stdrun"))
     if not os.path.exists(oracle):
         print("skipped: no oracle (%s)" % oracle)
         return opts.skip_code
@@ -157,8 +162,8 @@ def main():
             path = os.path.join(out, "%s-%d.nut" % (kind, seed))
             with open(path, "w") as f:
                 f.write(script)
-            rc_ref, ref = run([oracle, os.path.basename(path)], out, opts.timeout)
-            rc, got = run([os.path.abspath(opts.stdrun), os.path.basename(path)], out, opts.timeout)
+            rc_ref, ref = run(emu + [oracle, os.path.basename(path)], out, opts.timeout)
+            rc, got = run(emu + [os.path.abspath(opts.stdrun), os.path.basename(path)], out, opts.timeout)
             if rc_ref != 0:
                 # the reference crashed or hung: compare what it printed before that
                 lines = ref.split(b"\n")[:-1]

@@ -291,7 +291,7 @@ TEST_F(BytecodeReader, DamagedRecordsAndCodeAreRefusedWhole) {
         {"yield", [](Fn &f) { f.code.insert(f.code.begin(), Ins{YIELD, 0xFF}); }, "yield outside a generator"},
         {"closure index", [](Fn &f) { f.code[0] = Ins{CLOSURE, 4, 0}; }, "function 0 out of range"},
         {"outer index", [](Fn &f) { f.code[0] = Ins{GETOUTER, 4, 0}; }, "outer value 0 out of range"},
-        {"call target", [](Fn &f) { f.code[2].a0 = 0x90; }, "call target 144"},
+        {"call target", [](Fn &f) { f.code[2].a0 = 0x90; }, "target register 144 outside the frame"},
         {"call window", [](Fn &f) { f.code[2].a3 = 6; }, "call arguments outside the frame"},
         {"loadnulls", [](Fn &f) { f.code[0] = Ins{LOADNULLS, 4, 0x10000000}; }, "nulls outside the frame"},
         {"compare code", [](Fn &f) { f.code[0] = Ins{CMP, 4, 1, 1, 1}; }, "comparison code 1"},
@@ -432,6 +432,18 @@ TEST_F(BytecodeReader, UncommonFormsRunAsTheLibraryRunsThem) {
         // and not after a script function; no compiler writes it
         f.code[3] = Ins{ADD, 4, 4, 4};
         EXPECT_EQ(run(f), "refused: invalid or corrupted closure stream: function main, instruction 2: a tail call whose result is not returned");
+    }
+    // immediate appends in a frame of 256 registers: no scratch register is needed for them
+    {
+        Fn f = printing({Ins{NEWOBJ, 5, 4, 0, NOT_ARRAY}, Ins{APPENDARRAY, 5, 1, AAT_LITERAL},
+                         Ins{APPENDARRAY, 5, -3, AAT_INT}, Ins{APPENDARRAY, 5, 0x40200000, AAT_FLOAT},
+                         Ins{APPENDARRAY, 5, 1, AAT_BOOL}, Ins{LOAD, 4, 2}},
+                        {S("x"), S("")});
+        for (int k = 0; k < 4; k++) {
+            f.code.insert(f.code.end() - 3, {Ins{LOADINT, 6, k}, Ins{GET, 7, 5, 6}, Ins{ADD, 4, 7, 4}});
+        }
+        f.stacksize = 256;
+        EXPECT_EQ(run(f), "x-32.5true");
     }
     // appending to what is not an array is an error, not a crash
     EXPECT_EQ(run(printing({Ins{LOADINT, 4, 1}, Ins{APPENDARRAY, 4, 3, AAT_INT}})), "error: cannot append to a 'integer'");

@@ -41,6 +41,9 @@ constexpr unsigned char NSF_CLASSBODY = 0x04; // declared in a class body (fires
 constexpr unsigned char IMMF_LEFT = 0x01;
 // arg3 of INC/INCL/INCOUTER.
 constexpr unsigned char INCF_DEC = 0x01;      // -- instead of ++
+// APPENDARRAY kinds (arg2): the value is R[arg1], literal arg1, the integer arg1, the float whose
+// bits are arg1, or the bool arg1 (compiled scripts' immediate forms need no register)
+enum SQAppendKind : unsigned char { APPK_REG = 0, APPK_LITERAL, APPK_INT, APPK_FLOAT, APPK_BOOL };
 constexpr unsigned char INCF_POSTFIX = 0x02;  // result is the old value
 
 enum SQBitwiseOp { BW_AND = 0, BW_OR, BW_XOR, BW_SHIFTL, BW_SHIFTR, BW_USHIFTR };
@@ -125,7 +128,7 @@ enum SQCmpOp { CMP_G = 0, CMP_GE, CMP_L, CMP_LE, CMP_3W };
     /* R[A] = new class; base R[arg1] (arg1 == -1: none); attributes R[arg2] (NOREG: none).   \
        Fires the base's _inherited. */                                                       \
     X(NEWCLASS)                                                                              \
-    /* R[A].append(R[arg1])  (array literal) */                                              \
+    /* R[A].append(value) (array literal): arg2 APPK kind, the value R[arg1] or arg1 itself */ \
     X(APPENDARRAY)                                                                           \
     /* slot ++/--: R[A] = (R[arg1][R[arg2]] += 1 or -1), arg3 INCF flags (postfix: old value) */ \
     X(INC)                                                                                   \

@@ -722,6 +722,9 @@ void SQCompiler::CallExpr(SQExp &e) {
         resbase = _fs->_freereg;
         if (e.k == EXP_SLOT && _fs->IsTemp(e.b) && e.b < resbase) resbase = e.b;
         if (_fs->IsTemp(e.a) && e.a < resbase) resbase = e.a;
+        // the fetch reads the object and key before it writes: the callee takes their temporaries
+        // (`f().len()` needs no register more than `f()`, as in the reference)
+        _fs->_freereg = resbase;
         callee = _fs->AllocReg();
         thisreg = _fs->AllocReg();
         if (fallback || e.isbase) {

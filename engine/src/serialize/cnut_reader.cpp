@@ -347,7 +347,8 @@ private:
             break;
         case cnut::DLOAD: Reg(a0, "target"); Lit(a1); Reg(a2, "target"); Lit(a3); break;
         case cnut::TAILCALL: case cnut::CALL:
-            if (a0 != NOREG && a0 >= 0x80) Fail("call target %lld", (long long)a0);
+            // Targets 0x80..0xFE are registers: the library's compiler writes them in frames of
+            // more than 128 registers (its VM reads them as negative for script functions only).
             if (i.op == cnut::TAILCALL) {
                 // as the compiler writes it: the frame's result is the call's (the engine's tail
                 // call returns whatever it called, the library's goes on after a native)
@@ -811,14 +812,13 @@ private:
                 E(OP_APPENDARRAY, a0, a1);
                 break;
             }
-            SQInteger s = Scratch(0);
+            // the engine's immediate forms: no scratch register (a full frame has none)
             switch (a2) {
-            case cnut::AAT_LITERAL: E(OP_LOAD, s, a1); break;
-            case cnut::AAT_INT: E(OP_LOADINT, s, a1); break;
-            case cnut::AAT_FLOAT: E(OP_LOADFLOAT, s, a1); break;
-            default: E(OP_LOADBOOL, s, a1); break;
+            case cnut::AAT_LITERAL: E(OP_APPENDARRAY, a0, a1, APPK_LITERAL); break;
+            case cnut::AAT_INT: E(OP_APPENDARRAY, a0, a1, APPK_INT); break;
+            case cnut::AAT_FLOAT: E(OP_APPENDARRAY, a0, a1, APPK_FLOAT); break;
+            default: E(OP_APPENDARRAY, a0, a1, APPK_BOOL); break;
             }
-            E(OP_APPENDARRAY, a0, s);
             break;
         }
         case cnut::COMPARITH: {

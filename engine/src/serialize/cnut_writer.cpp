@@ -326,7 +326,13 @@ private:
         case OP_NEWTABLE: Put(Op::NEWOBJ, A, a1, 0, NewObj::NOT_TABLE); break;
         case OP_NEWARRAY: Put(Op::NEWOBJ, A, a1, 0, NewObj::NOT_ARRAY); break;
         case OP_NEWCLASS: Put(Op::NEWOBJ, A, a1, a2, NewObj::NOT_CLASS); break;
-        case OP_APPENDARRAY: Put(Op::APPENDARRAY, A, a1, Append::AAT_STACK, 0); break;
+        case OP_APPENDARRAY: {
+            static const unsigned char kinds[] = {Append::AAT_STACK, Append::AAT_LITERAL, Append::AAT_INT,
+                                                  Append::AAT_FLOAT, Append::AAT_BOOL};
+            const unsigned char k = a2 <= APPK_BOOL ? kinds[a2] : (unsigned char)Append::AAT_BOOL;
+            Put(Op::APPENDARRAY, A, k == Append::AAT_BOOL ? (a1 != 0) : a1, k, 0);
+            break;
+        }
         case OP_INC:
             Put(postfix ? Op::PINC : Op::INC, A == NOREG ? S(0) : A, a1, a2, (unsigned char)step);
             break;

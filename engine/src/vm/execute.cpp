@@ -1051,7 +1051,20 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         Raise_Error("cannot append to a '%s'", sq_typename(STK(OPA)));
                         THROWERR();
                     }
-                    _array(STK(OPA))->Append(STK(OP1));
+                    switch (OP2) {
+                    case APPK_REG: _array(STK(OPA))->Append(STK(OP1)); break;
+                    case APPK_LITERAL: _array(STK(OPA))->Append(LIT(OP1)); break;
+                    case APPK_INT: _array(STK(OPA))->Append(SQObjectPtr((SQInteger)OP1)); break;
+                    case APPK_FLOAT: {
+                        SQInt32 bits = OP1;
+                        SQFloat f;
+                        static_assert(sizeof(bits) == sizeof(f));
+                        std::memcpy(&f, &bits, sizeof f);
+                        _array(STK(OPA))->Append(SQObjectPtr(f));
+                        break;
+                    }
+                    default: _array(STK(OPA))->Append(SQObjectPtr(OP1 != 0)); break;
+                    }
                     DISPATCH();
                 }
                 OPCODE(INC) {
