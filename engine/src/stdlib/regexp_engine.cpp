@@ -553,6 +553,8 @@ SQBool sqstd_rex_getsubexp(SQRex *exp, SQInteger n, SQRexMatch *subexp) {
 
 bool sqstd_rex_gaveup(SQRex *exp) { return exp && exp->gaveUp; }
 
+SQInteger sqstd_rex_steps(SQRex *exp) { return exp ? exp->steps : 0; }
+
 void sqstd_rex_setstepbudget(SQRex *exp, SQInteger steps) {
     if (!exp) return;
     exp->budget = steps > 0 ? steps : 1;
