@@ -75,8 +75,8 @@ TEST_F(ApiModules, ModuleWorkCountsAgainstTheBudget) {
         "local b = blob(0x100000); while (true) { b.seek(0); b.readblob(0x100000); }",
         "local b = blob(0x100000); while (true) { b.swap2(); b.swap4(); local c = clone b; }",
         "local r = regexp(\"(a|aa)*b\"); while (true) r.match(\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\");",
-        "local r = regexp(\"b\"); local s = \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\";"
-        " for (local i = 0; i < 10; i++) s += s; while (true) { r.search(s); r.capture(s); }",
+        "local r = regexp(\"b\"); local s = \"aaaaaaaa\"; for (local i = 0; i < 12; i++) s += s; while (true) r.search(s);",
+        "local r = regexp(\"b\"); local s = \"aaaaaaaa\"; for (local i = 0; i < 12; i++) s += s; while (true) r.capture(s);",
     };
     for (const char *loop : loops) {
         sq_setinstructionbudget(v, 1000000);
