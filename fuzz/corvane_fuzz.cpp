@@ -3,7 +3,9 @@
 // runs for long). corvane_fuzz takes the input as a script, so mutations of real scripts reach
 // the compiler; corvane_fuzz_programs turns the input into a program of the grammar in
 // program_generator.cpp, so that nearly every input reaches the interpreter. What compiles is
-// also written as a compiled script and read back, which must succeed.
+// also written as a compiled script and read back, which must succeed. corvane_fuzz_stdlib
+// (CORVANE_FUZZ_STDLIB) takes scripts too, with every stdlib module registered, less the
+// functions that reach the shell, the file system or the standard streams.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,13 @@
 
 #ifdef CORVANE_FUZZ_PROGRAMS
 #include "program_generator.h"
+#endif
+#ifdef CORVANE_FUZZ_STDLIB
+#include "sqstdblob.h"
+#include "sqstdio.h"
+#include "sqstdmath.h"
+#include "sqstdstring.h"
+#include "sqstdsystem.h"
 #endif
 
 namespace {
@@ -73,12 +82,33 @@ void WriteAndReadBack(HSQUIRRELVM vm) {
     sq_pop(vm, 1);
 }
 
+#ifdef CORVANE_FUZZ_STDLIB
+// Registers the modules in the table on top; what would run commands, touch files or block
+// on the standard streams is taken out again.
+void RegisterStdlib(HSQUIRRELVM vm) {
+    if (SQ_FAILED(sqstd_register_bloblib(vm)) || SQ_FAILED(sqstd_register_iolib(vm)) ||
+        SQ_FAILED(sqstd_register_mathlib(vm)) || SQ_FAILED(sqstd_register_stringlib(vm)) ||
+        SQ_FAILED(sqstd_register_systemlib(vm))) {
+        std::fprintf(stderr, "corvane_fuzz_stdlib: cannot register the library\n");
+        std::abort();
+    }
+    for (const char *name : {"system", "remove", "rename", "file", "loadfile", "dofile",
+                             "writeclosuretofile", "stdout", "stdin", "stderr"}) {
+        sq_pushstring(vm, name, -1);
+        if (SQ_FAILED(sq_deleteslot(vm, -2, SQFalse))) std::abort();
+    }
+}
+#endif
+
 void RunScript(const SQChar *src, SQInteger len) {
     HSQUIRRELVM vm = sq_open(1024);
     if (!vm) return;
     sqstd_seterrorhandlers(vm);
     sq_setprintfunc(vm, printNowhere, printNowhere);
     sq_pushroottable(vm);
+#ifdef CORVANE_FUZZ_STDLIB
+    RegisterStdlib(vm);
+#endif
     const SQInteger top = sq_gettop(vm);
     g_inputs++;
     if (SQ_SUCCEEDED(sq_compilebuffer(vm, src, len, "fuzz", SQTrue))) {

@@ -384,6 +384,10 @@ SQUIRREL_API void sq_setnativedebughook(HSQUIRRELVM v, SQDEBUGHOOK hook);
 /* bounds script execution on v (and threads it creates afterwards): once about budget more
    instructions have run, the script fails with "instruction budget exceeded"; 0 removes the bound */
 SQUIRREL_API void sq_setinstructionbudget(HSQUIRRELVM v, SQInteger budget);
+/* charges work a native does without running instructions (bytes copied, steps taken) to that
+   budget: SQ_ERROR with "instruction budget exceeded" raised once it is spent (the native then
+   returns SQ_ERROR); SQ_OK, and nothing charged, where no budget is set */
+SQUIRREL_API SQRESULT sq_chargeinstructionbudget(HSQUIRRELVM v, SQInteger work);
 /* asks scripts on v and its threads to stop; safe in a signal handler and from another thread.
    From then on every loop's jump back and every script function call fails with "interrupted",
    and no try/catch catches an error, until sq_resetinterrupt withdraws the request */

@@ -61,6 +61,32 @@ TEST_F(ApiModules, BlobClassWithoutTheBlobLibrary) {
     std::remove("api_mod.bin");
 }
 
+// Bytes the blob functions make, copy or walk, and the steps of regular expressions, count
+// against the instruction budget: none of these loops runs for long.
+TEST_F(ApiModules, ModuleWorkCountsAgainstTheBudget) {
+    sq_pushroottable(v);
+    ASSERT_TRUE(SQ_SUCCEEDED(sqstd_register_bloblib(v)));
+    ASSERT_TRUE(SQ_SUCCEEDED(sqstd_register_stringlib(v)));
+    sq_pop(v, 1);
+    const char *loops[] = {
+        "local b = blob(1); while (true) { b.resize(0x7fffff00); b.resize(1); }",
+        "while (true) blob(0x1000000);",
+        "local b = blob(1); while (true) { b.writeblob(b); b.writeblob(b); b.seek(0); }",
+        "local b = blob(0x100000); while (true) { b.seek(0); b.readblob(0x100000); }",
+        "local b = blob(0x100000); while (true) { b.swap2(); b.swap4(); local c = clone b; }",
+        "local r = regexp(\"(a|aa)*b\"); while (true) r.match(\"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\");",
+        "local r = regexp(\"b\"); local s = \"aaaaaaaa\"; for (local i = 0; i < 12; i++) s += s; while (true) r.search(s);",
+        "local r = regexp(\"b\"); local s = \"aaaaaaaa\"; for (local i = 0; i < 12; i++) s += s; while (true) r.capture(s);",
+    };
+    for (const char *loop : loops) {
+        sq_setinstructionbudget(v, 1000000);
+        EXPECT_EQ(run(loop), "error: instruction budget exceeded") << loop;
+    }
+    // charged only where a budget is set
+    sq_setinstructionbudget(v, 0);
+    EXPECT_EQ(run("local b = blob(0x1000000); b.swap4(); print(b.len());"), "16777216");
+}
+
 TEST_F(ApiModules, RegisterNeedsATable) {
     sq_pushinteger(v, 1);
     EXPECT_TRUE(SQ_FAILED(sqstd_register_bloblib(v)));

@@ -207,6 +207,25 @@ TEST_F(ApiVm, InstructionBudgetStopsEndlessScripts) {
     EXPECT_EQ(run("local n = 0; for (local i = 0; i < 200000; i++) n++; print(n);"), "200000");
 }
 
+TEST_F(ApiVm, NativesChargeTheirWorkToTheBudget) {
+    EXPECT_TRUE(SQ_SUCCEEDED(sq_chargeinstructionbudget(v, 1000000)));  // no budget: nothing charged
+    sq_pushroottable(v);
+    sq_pushstring(v, "work", -1);
+    sq_newclosure(v, [](HSQUIRRELVM vm) -> SQInteger {
+        SQInteger n = 0;
+        sq_getinteger(vm, 2, &n);
+        return SQ_FAILED(sq_chargeinstructionbudget(vm, n)) ? SQ_ERROR : 0;
+    }, 0);
+    sq_newslot(v, -3, SQFalse);
+    sq_pop(v, 1);
+    sq_setinstructionbudget(v, 100000);
+    EXPECT_EQ(run("work(1000); work(1000); print(\"ok\");"), "ok");
+    EXPECT_EQ(run("work(50000); work(60000); print(\"not reached\");"), "error: instruction budget exceeded");
+    sq_setinstructionbudget(v, 100000);
+    EXPECT_EQ(run("while (true) work(10);"), "error: instruction budget exceeded");
+    sq_setinstructionbudget(v, 0);
+}
+
 TEST_F(ApiVm, BytecodeIsRefusedWithAnError) {
     const char *src = "return 1;";
     ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src, (SQInteger)std::strlen(src), "t", SQFalse)));

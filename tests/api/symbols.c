@@ -454,6 +454,7 @@ static const struct {
     {"sq_setdebughook", (any_function)&sq_setdebughook},
     {"sq_setnativedebughook", (any_function)&sq_setnativedebughook},
     {"sq_setinstructionbudget", (any_function)&sq_setinstructionbudget},
+    {"sq_chargeinstructionbudget", (any_function)&sq_chargeinstructionbudget},
     {"sqstd_seterrorhandlers", (any_function)&sqstd_seterrorhandlers},
     {"sqstd_printcallstack", (any_function)&sqstd_printcallstack},
     {"sqstd_fopen", (any_function)&sqstd_fopen},

@@ -109,6 +109,11 @@ SQInteger releaseBlob(SQUserPointer p, SQInteger) {
     return 1;
 }
 
+// Bytes made, copied or walked count against the instruction budget as the bytes of new
+// strings do (a sixteenth each), before the work.
+#define BLOB_CHARGE(v, bytes) \
+    if (SQ_FAILED(sq_chargeinstructionbudget(v, (bytes) >> 4))) return SQ_ERROR
+
 #define BLOB_SELF(v, b)                                         \
     SQBlobStream *b = sqstd_blobstream(v, 1);                   \
     if (!b) return sq_throwerror(v, "invalid type tag")
@@ -137,6 +142,7 @@ SQInteger blob_constructor(HSQUIRRELVM v) {
     if (sq_gettop(v) > 1) sq_getinteger(v, 2, &size);
     if (size < 0) return sq_throwerror(v, "cannot create blob with negative size");
     if (size > kMaxBlobSize) return sq_throwerror(v, "out of memory");
+    BLOB_CHARGE(v, size);
     return SQ_FAILED(attach(v, size)) ? SQ_ERROR : 0;
 }
 
@@ -145,6 +151,7 @@ SQInteger blob_resize(HSQUIRRELVM v) {
     SQInteger size = 0;
     sq_getinteger(v, 2, &size);
     if (size < 0) return sq_throwerror(v, "negative size");
+    BLOB_CHARGE(v, size);
     if (!b->Resize(size)) return sq_throwerror(v, "out of memory");
     return 0;
 }
@@ -160,12 +167,14 @@ void swapBytes(unsigned char *p, SQInteger width, SQInteger count) {
 
 SQInteger blob_swap2(HSQUIRRELVM v) {
     BLOB_SELF(v, b);
+    BLOB_CHARGE(v, b->Len());
     swapBytes(b->data(), 2, b->Len() / 2);
     return 0;
 }
 
 SQInteger blob_swap4(HSQUIRRELVM v) {
     BLOB_SELF(v, b);
+    BLOB_CHARGE(v, b->Len());
     swapBytes(b->data(), 4, b->Len() / 4);
     return 0;
 }
@@ -225,6 +234,7 @@ SQInteger blob__cloned(HSQUIRRELVM v) {
     SQBlobStream *src = sqstd_blobstream(v, 2);
     if (!src) return sq_throwerror(v, "invalid type tag");
     SQInteger len = src->Len();
+    BLOB_CHARGE(v, len);
     if (SQ_FAILED(attach(v, len))) return SQ_ERROR;
     SQBlobStream *b = sqstd_blobstream(v, 1);
     if (!b) return sq_throwerror(v, "invalid type tag");

@@ -54,6 +54,7 @@ SQInteger rex_match(HSQUIRRELVM v) {
     const SQChar *s = nullptr;
     sq_getstring(v, 2, &s);
     SQBool r = sqstd_rex_match(rex, s);
+    if (SQ_FAILED(sq_chargeinstructionbudget(v, sqstd_rex_steps(rex)))) return SQ_ERROR;
     if (!r && sqstd_rex_gaveup(rex)) return gaveUp(v);
     sq_pushbool(v, r);
     return 1;
@@ -78,7 +79,10 @@ SQInteger search(HSQUIRRELVM v, SQRex *rex, const SQChar *&str, const SQChar *&b
     SQInteger len = sq_getsize(v, 2), start = 0;
     if (sq_gettop(v) > 2) sq_getinteger(v, 3, &start);
     if (start < 0 || start > len) return 0;
-    if (sqstd_rex_searchrange(rex, str + start, str + len, &begin, &end)) return 1;
+    const SQBool found = sqstd_rex_searchrange(rex, str + start, str + len, &begin, &end);
+    // the steps count against the instruction budget, where one is set
+    if (SQ_FAILED(sq_chargeinstructionbudget(v, sqstd_rex_steps(rex)))) return SQ_ERROR;
+    if (found) return 1;
     return sqstd_rex_gaveup(rex) ? gaveUp(v) : 0;
 }
 

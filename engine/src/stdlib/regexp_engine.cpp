@@ -174,10 +174,14 @@ private:
         return head;
     }
 
+    // A count keeps its low 16 bits; more than nine digits (leading zeros too) is refused.
     unsigned Number() {
         if (!std::isdigit((unsigned char)*_p)) throw CompileError{"number expected"};
         unsigned n = 0;
-        while (std::isdigit((unsigned char)*_p)) n = (n * 10 + (unsigned)(*_p++ - '0')) & 0xFFFFu;
+        for (int digits = 0; std::isdigit((unsigned char)*_p); digits++) {
+            if (digits == 9) throw CompileError{"overflow in numeric constant"};
+            n = (n * 10 + (unsigned)(*_p++ - '0')) & 0xFFFFu;
+        }
         return n;
     }
 
@@ -548,6 +552,8 @@ SQBool sqstd_rex_getsubexp(SQRex *exp, SQInteger n, SQRexMatch *subexp) {
 }
 
 bool sqstd_rex_gaveup(SQRex *exp) { return exp && exp->gaveUp; }
+
+SQInteger sqstd_rex_steps(SQRex *exp) { return exp ? exp->steps : 0; }
 
 void sqstd_rex_setstepbudget(SQRex *exp, SQInteger steps) {
     if (!exp) return;

@@ -42,6 +42,8 @@ SQInteger stream_readblob(HSQUIRRELVM v) {
     SQInteger pos = s->Tell(), len = s->Len();
     if (pos >= 0 && len >= pos && size > len - pos) size = len - pos;
     if (size == 0) return sq_throwerror(v, "no data left to read");
+    // the bytes count against the instruction budget as those of new strings do
+    if (SQ_FAILED(sq_chargeinstructionbudget(v, size >> 4))) return SQ_ERROR;
     SQUserPointer data = sqstd_createblob(v, size);
     if (!data) return SQ_ERROR;
     SQInteger got = s->Read(data, size);
@@ -117,6 +119,7 @@ SQInteger stream_writeblob(HSQUIRRELVM v) {
     SQUserPointer data = nullptr;
     if (SQ_FAILED(sqstd_getblob(v, 2, &data))) return sq_throwerror(v, "invalid parameter");
     SQInteger size = sqstd_getblobsize(v, 2);
+    if (SQ_FAILED(sq_chargeinstructionbudget(v, size >> 4))) return SQ_ERROR;
     if (size > 0 && s->Write(data, size) != size) return sq_throwerror(v, "io error");
     sq_pushinteger(v, size);
     return 1;

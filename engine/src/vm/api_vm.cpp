@@ -280,6 +280,15 @@ void sq_setinstructionbudget(HSQUIRRELVM v, SQInteger budget) {
     v->_sharedstate->_budget = budget > 0 ? budget : 0;
 }
 
+SQRESULT sq_chargeinstructionbudget(HSQUIRRELVM v, SQInteger work) {
+    SQSharedState *ss = v->_sharedstate;
+    if (!ss->_budgeton || work <= 0) return SQ_OK;
+    ss->Charge(work);
+    if (ss->_budget >= 0) return SQ_OK;
+    ss->_budget = 0;
+    return sq_throwerror(v, "instruction budget exceeded");
+}
+
 // The closure on top of the stack, as the library's compiled-script stream (serialize/).
 SQRESULT sq_writeclosure(HSQUIRRELVM vm, SQWRITEFUNC writef, SQUserPointer up) try {
     if (vm->_top <= vm->_stackbase) return sq_throwerror(vm, "wrong argument type, expected 'function' got 'null'");

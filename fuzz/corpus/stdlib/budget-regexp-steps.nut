@@ -1,0 +1,1 @@
+local r = regexp("(a|aa)*b"); while (true) r.match("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
