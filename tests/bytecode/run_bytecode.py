@@ -19,17 +19,14 @@ import argparse
 import concurrent.futures
 import os
 import re
-import shlex
-import signal
 import subprocess
 import sys
 import threading
 
-CLEAR = b"\x1b[2J\x1b[H"
-TRAILERS = {
-    "corvane": b"\n\nSQ>:",
-    "corvane-arm": b"\n\nRun again? (Y/N) ",
-}
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "conformance"))
+from run_conformance import (CLEAR, TRAILERS, emulator_words, kill_group,  # noqa: E402
+                             normalise, script_output as split_output, show)
+
 OUTPUT_CAP = 4 * 1024 * 1024
 REFUSAL = re.compile(rb"^(\S+) line = \(1\) column = \(1\) : error (.+)\n$")
 
@@ -71,36 +68,10 @@ def run_program(cmd, cwd, stdin_data, timeout):
     return bytes(out), (None if note else proc.returncode), note
 
 
-def kill_group(proc):
-    try:
-        os.killpg(proc.pid, signal.SIGKILL)
-    except (ProcessLookupError, PermissionError):
-        pass
-
-
-def normalise(data, windows):
-    if windows:
-        data = data.replace(b"\r\n", b"\n")
-        # CLS leaves nothing the Linux build would write; a script's own clear() is dropped too
-        data = data.replace(CLEAR, b"").replace(b"\x0c", b"")
-    return data
-
-
 def script_output(raw, opts):
     """(script output, problem or None)."""
-    body = normalise(raw, opts.windows)
-    if not opts.windows:
-        if not body.startswith(CLEAR):
-            return body, "output does not start with the screen-clearing sequence"
-        body = body[len(CLEAR):]
-    cut = body.find(TRAILERS[opts.flavor])
-    if cut < 0:
-        return body, "driver text %r not found after the script output" % TRAILERS[opts.flavor].decode()
-    return body[:cut], None
-
-
-def show(b):
-    return b.decode("utf-8", "backslashreplace").replace("\x1b", "\\x1b")
+    _, shown, problem = split_output(raw, opts.flavor, opts.windows)
+    return shown, problem
 
 
 def run_case(name, opts):
@@ -139,13 +110,6 @@ def run_refused(folder, filename, opts, want=None):
     if problem is None:
         return True, "ok    %s: %s" % (label, show(shown.rstrip(b"\n")))
     return False, "FAIL  %s: %s\n%s" % (label, problem, show(shown[:2000]))
-
-
-def emulator_words(values):
-    words = []
-    for value in values:
-        words += [value] if os.path.exists(value) else shlex.split(value)
-    return words
 
 
 def main(argv):
