@@ -104,11 +104,6 @@ SQBlobStream *sqstd_blobstream(HSQUIRRELVM v, SQInteger idx) {
 
 namespace {
 
-SQInteger releaseBlob(SQUserPointer p, SQInteger) {
-    delete static_cast<SQStream *>(p);
-    return 1;
-}
-
 // Bytes made, copied or walked count against the instruction budget as the bytes of new
 // strings do (a sixteenth each), before the work.
 #define BLOB_CHARGE(v, bytes) \
@@ -125,15 +120,7 @@ SQRESULT attach(HSQUIRRELVM v, SQInteger size) {
         delete b;
         return sq_throwerror(v, "out of memory");
     }
-    SQUserPointer old = nullptr;
-    sq_getinstanceup(v, 1, &old, nullptr);
-    if (SQ_FAILED(sq_setinstanceup(v, 1, static_cast<SQStream *>(b)))) {
-        delete b;
-        return SQ_ERROR;
-    }
-    if (old) releaseBlob(old, 0);  // the constructor called again on a live blob
-    sq_setreleasehook(v, 1, releaseBlob);
-    return SQ_OK;
+    return sqstd_attachstream(v, b);
 }
 
 // blob([size])

@@ -52,11 +52,6 @@ private:
 
 const SQChar *const kRegistryKey = "std_file";
 
-SQInteger releaseStream(SQUserPointer p, SQInteger) {
-    delete static_cast<SQStream *>(p);
-    return 1;
-}
-
 FileStream *fileOf(HSQUIRRELVM v, SQInteger idx) {
     SQUserPointer p = nullptr;
     if (sq_gettype(v, idx) != OT_INSTANCE) return nullptr;
@@ -97,15 +92,7 @@ SQInteger file_constructor(HSQUIRRELVM v) {
         if (owns && handle) sqstd_fclose(handle);
         return sq_throwerror(v, "out of memory");
     }
-    SQUserPointer old = nullptr;
-    sq_getinstanceup(v, 1, &old, nullptr);
-    if (SQ_FAILED(sq_setinstanceup(v, 1, static_cast<SQStream *>(fs)))) {
-        delete fs;
-        return SQ_ERROR;
-    }
-    if (old) releaseStream(old, 0);  // the constructor called again on a live file
-    sq_setreleasehook(v, 1, releaseStream);
-    return 0;
+    return SQ_SUCCEEDED(sqstd_attachstream(v, fs)) ? 0 : SQ_ERROR;
 }
 
 SQInteger file_close(HSQUIRRELVM v) {

@@ -19,6 +19,10 @@ SQRESULT sqstd_pushblobclass(HSQUIRRELVM v);
 // stream base class (the stream methods) with the type tag and the methods given.
 SQRESULT sqstd_pushstreamsubclass(HSQUIRRELVM v, const SQChar *key, SQUserPointer typetag,
                                   const SQRegFunction *methods);
+// Makes stream the user pointer of the instance at 1, whose release hook deletes it; a stream
+// the instance held before (a constructor called again) is deleted. On failure stream is
+// deleted and the error is raised.
+SQRESULT sqstd_attachstream(HSQUIRRELVM v, SQStream *stream);
 // Adds the natives of a null-terminated table to the table or class at idx (negative).
 SQRESULT sqstd_addfunctions(HSQUIRRELVM v, SQInteger idx, const SQRegFunction *functions);
 // Registers the natives in the table on top of the stack, as the sqstd_register_* do; checks

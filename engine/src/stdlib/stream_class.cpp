@@ -253,3 +253,24 @@ SQRESULT sqstd_pushstreamsubclass(HSQUIRRELVM v, const SQChar *key, SQUserPointe
     }
     return SQ_OK;
 }
+
+namespace {
+
+SQInteger releaseStream(SQUserPointer p, SQInteger) {
+    delete static_cast<SQStream *>(p);
+    return 1;
+}
+
+}  // namespace
+
+SQRESULT sqstd_attachstream(HSQUIRRELVM v, SQStream *stream) {
+    SQUserPointer old = nullptr;
+    sq_getinstanceup(v, 1, &old, nullptr);
+    if (SQ_FAILED(sq_setinstanceup(v, 1, stream))) {
+        delete stream;
+        return SQ_ERROR;
+    }
+    if (old) releaseStream(old, 0);
+    sq_setreleasehook(v, 1, releaseStream);
+    return SQ_OK;
+}
