@@ -546,6 +546,8 @@ bool typedAhead(std::string &line, EditResult &result) {
     if (n < 0) return false;
     line.assign(buf, static_cast<std::size_t>(n));
     if (!line.empty() && line.back() == '\n') line.pop_back();
+    // bytes that reached the terminal while it was raw keep the CR of their ENTER
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (n > 0 && !line.empty() && (g_history.empty() || g_history.back() != line)) g_history.push_back(line);
     result = n == 0 ? EditResult::End : EditResult::Line;
     return true;
