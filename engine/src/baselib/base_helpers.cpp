@@ -11,16 +11,7 @@ SQNativeClosure *sqb_make_native(SQSharedState *ss, const SQRegFunction &reg) {
 
 bool sqb_call(HSQUIRRELVM v, const SQObjectPtr &func, const SQObjectPtr &thisobj, const SQObjectPtr *args,
               SQInteger nargs, SQObjectPtr &res) {
-    SQInteger top = v->_top;
-    if (SQ_FAILED(sq_reservestack(v, nargs + 2))) return false;
-    SQObjectPtr f(func), t(thisobj);
-    v->Push(f);
-    v->Push(t);
-    for (SQInteger i = 0; i < nargs; i++) v->Push(args[i]);
-    bool ok = SQ_SUCCEEDED(sq_call(v, nargs + 1, SQTrue, SQFalse));
-    if (ok) res = v->Top();
-    while (v->_top > top) v->Pop();
-    return ok;
+    return v->CallFromNative(func, thisobj, args, nargs, res);
 }
 
 SQInteger sqb_push_stackinfos(HSQUIRRELVM v, HSQUIRRELVM target, SQInteger level) {

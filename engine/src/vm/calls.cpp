@@ -57,6 +57,44 @@ bool SQVM::Call(SQObjectPtr &closure, SQInteger nparams, SQInteger stackbase, SQ
     return false;
 }
 
+bool SQVM::CallFromNative(const SQObjectPtr &fn, const SQObjectPtr &thisobj, const SQObjectPtr *args,
+                          SQInteger nargs, SQObjectPtr &res) {
+    SQInteger base = _top, n = nargs + 1;
+    if (n > SQ_MAX_STACK_SLOTS - base) {
+        Raise_Error("stack overflow");
+        return false;
+    }
+    if ((size_t)(base + n) > _stack.size()) {
+        // the values may lie in the stack that is about to move
+        SQObjectPtr f(fn), t(thisobj);
+        std::vector<SQObjectPtr> a(args, args + nargs);
+        try {
+            GrowStackIfNeeded(n);
+        }
+        SQ_CATCH_OOM(this, return false)
+        return CallFromNative(f, t, a.data(), nargs, res);
+    }
+    SQObjectPtr *stk = _stack.data() + base;
+    stk[0] = thisobj;
+    for (SQInteger i = 0; i < nargs; i++) stk[1 + i] = args[i];
+    _top = base + n;
+    SQObjectPtr clo(fn), out;
+    bool ok;
+    if (sqtype(clo) == OT_CLOSURE) {
+        ok = Execute(clo, n, base, out, SQFalse);
+    } else {
+        try {
+            ok = Call(clo, n, base, out, SQFalse);
+        }
+        SQ_CATCH_OOM(this, ok = false)
+    }
+    SQ_INVARIANT(_top >= base);
+    sqframes::release_range(_stack.data() + base, _stack.data() + _top);
+    _top = base;
+    if (ok) res = std::move(out);
+    return ok;
+}
+
 bool SQVM::EnterNativeChecked() {
     NativeLimits &l = t_native_limits;
     if (l.floor == UINTPTR_MAX) {

@@ -126,6 +126,9 @@ bool SQVM::StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInte
         Raise_Error("interrupted");
         return false;
     }
+    if (!tailcall && ci &&
+        PushPlainFrame(closure, stackbase - _stackbase, _stack.data() + stackbase, nargs, target, false))
+        return true;
     SQFunctionProto *f = closure->_function;
     SQInteger nparams = (SQInteger)f->_parameters.size();
     bool varparams = f->_varparams;
@@ -725,51 +728,25 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                 OPCODE(CALL) {
                     {
                         // a script function called with the arguments it declares: the frame is
-                        // pushed here (the callee's register lies below the new frame)
+                        // pushed here (the callee's register lies below the new frame; a stop
+                        // request goes the long way, StartCall reports it)
                         SQObjectPtr &cref = STK(OP1);
-                        if (sqtype(cref) == OT_CLOSURE && OP1 < OP2) {
-                            SQClosure *cl = _closure(cref);
-                            SQFunctionProto *f = cl->_function;
-                            SQInteger n = OP3, base = _stackbase + OP2, framesize = f->_stacksize;
-                            SQInteger newtop = base + framesize;
-                            CallInfo *c = ci + 1;
-                            // (a stop request goes the long way: StartCall reports it)
-                            // (and a debug hook: _framelimit is below every frame then)
-                            if (f->_plainargs == n && !cl->_env && newtop <= _framelimit && c < _cilimit &&
-                                !*interrupt) {
-                                SAVEIP();
-                                c->_prevstkbase = (SQInt32)OP2;
-                                c->_prevtop = (SQInt32)(_top - _stackbase);
-                                SQ_INVARIANT(c->_etraps == 0 && c->_flags == 0);  // as every pop leaves them
-                                c->_ncalls = 1;
-                                SQ_INVARIANT(!c->_generator);  // frames left behind hold none
-                                c->_target = TGT(OPA);
-                                SQ_INVARIANT(sqtype(c->_closure) == OT_NULL);  // frames left behind hold none
-                                c->_closure._type = OT_CLOSURE;
-                                c->_closure._unVal.pClosure = cl;
-                                if (OPA == OP1) {
-                                    // a temporary the result replaces: its count goes to the frame
+                        if (sqtype(cref) == OT_CLOSURE && OP1 < OP2 && !*interrupt) {
+                            SAVEIP();
+                            // a temporary the result replaces: its count goes to the frame
+                            const bool steal = OPA == OP1;
+                            const SQInteger from = OP2;
+                            if (CallInfo *c = PushPlainFrame(_closure(cref), from, R + from, OP3, TGT(OPA), steal)) {
+                                if (steal) {
                                     cref._type = OT_NULL;
                                     cref._unVal.pUserPointer = nullptr;
-                                } else {
-                                    sq_refinc(cl);
                                 }
-                                c->_literals = f->_literals.data();
-                                c->_ip = f->_instructions.data();
-                                // the caller's registers above the arguments; those above its
-                                // top hold no counted value of its own (see StartCall)
-                                SQInteger dirty = _top - base;
-                                if (dirty > framesize) dirty = framesize;
-                                ci = c;
-                                _stackbase = base;
-                                _top = newtop;
-                                SQObjectPtr *stk = R + OP2;
 #ifdef SQ_COMPUTED_GOTO
-                                R = stk;
+                                R += from;
                                 ip = c->_ip;
+#else
+                                (void)c;
 #endif
-                                // last: a release can run a hook
-                                if (n < dirty) sqframes::release_range(stk + n, stk + dirty);
                                 NEXT();
                             }
                         }

@@ -78,6 +78,41 @@ SQ_FORCEINLINE bool SQVM::EnterFrameInline(SQInteger newbase, SQInteger newtop, 
     return true;
 }
 
+// The common call of a script closure: exactly its declared arguments at stk (from registers
+// above the running frame's base), no environment, room on both stacks and no debug hook
+// (_framelimit is below every frame then). Pushes its frame and returns it, or nullptr when
+// the call must take StartCall. The caller has checked for a stop request, and that a frame
+// runs. The closure's count is taken by the frame when owned.
+SQ_FORCEINLINE SQVM::CallInfo *SQVM::PushPlainFrame(SQClosure *cl, SQInteger from, SQObjectPtr *stk, SQInteger nargs,
+                                                    SQInt32 target, bool owned) {
+    SQFunctionProto *f = cl->_function;
+    SQInteger base = _stackbase + from, framesize = f->_stacksize, newtop = base + framesize;
+    CallInfo *c = ci + 1;
+    if (f->_plainargs != nargs || cl->_env || newtop > _framelimit || c >= _cilimit) return nullptr;
+    c->_prevstkbase = (SQInt32)from;
+    c->_prevtop = (SQInt32)(_top - _stackbase);
+    SQ_INVARIANT(c->_etraps == 0 && c->_flags == 0);  // as every pop leaves them
+    c->_ncalls = 1;
+    SQ_INVARIANT(!c->_generator);                     // frames left behind hold none
+    c->_target = target;
+    SQ_INVARIANT(sqtype(c->_closure) == OT_NULL);     // frames left behind hold none
+    c->_closure._type = OT_CLOSURE;
+    c->_closure._unVal.pClosure = cl;
+    if (!owned) sq_refinc(cl);
+    c->_literals = f->_literals.data();
+    c->_ip = f->_instructions.data();
+    // the caller's registers above the arguments; those above its top hold no counted value
+    // of its own (see StartCall)
+    SQInteger dirty = _top - base;
+    if (dirty > framesize) dirty = framesize;
+    ci = c;
+    _stackbase = base;
+    _top = newtop;
+    // last: a release can run a hook
+    if (nargs < dirty) sqframes::release_range(stk + nargs, stk + dirty);
+    return c;
+}
+
 SQ_FORCEINLINE void SQVM::LeaveFrameInline() {
     CallInfo *c = ci;
     SQInteger last_top = _top;

@@ -81,6 +81,10 @@ struct SQVM final : SQCollectable {
     // On failure, the error is in _lasterror; the error handler ran if raiseerror.
     bool Call(SQObjectPtr &closure, SQInteger nparams, SQInteger stackbase, SQObjectPtr &outres,
               SQBool raiseerror);
+    // Calls fn from native code with thisobj and nargs arguments (copied above the top and
+    // released afterwards); no error handler. On failure the error is in _lasterror.
+    bool CallFromNative(const SQObjectPtr &fn, const SQObjectPtr &thisobj, const SQObjectPtr *args,
+                        SQInteger nargs, SQObjectPtr &res);
     // Calls a metamethod with the nparams values on top of the stack (popped afterwards).
     bool CallMetaMethod(SQObjectPtr &closure, SQMetaMethod mm, SQInteger nparams, SQObjectPtr &outres);
     // Runs the error handler (or the default report) for the error e.
@@ -109,6 +113,8 @@ struct SQVM final : SQCollectable {
     // the same, for the interpreter loop's own use (defined beside it)
     inline bool EnterFrameInline(SQInteger newbase, SQInteger newtop, bool tailcall);
     inline void LeaveFrameInline();
+    inline CallInfo *PushPlainFrame(SQClosure *cl, SQInteger from, SQObjectPtr *stk, SQInteger nargs, SQInt32 target,
+                                    bool owned);
     // Free variables: the outer for stack slot idx (shared), and closing those at or above idx.
     SQOuter *FindOuter(SQInteger idx);
     void CloseOuters(SQInteger idx);
