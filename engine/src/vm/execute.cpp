@@ -811,7 +811,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     SQInteger n = OP3;
                     if (sqtype(callee) == OT_CLOSURE && !_closure(callee)->_function->_bgenerator && ci->_etraps == 0 &&
                         !ci->_generator && !(ci->_flags & (CI_CTOR | CI_GENFOREACH))) {
-                        if (_openouters) CloseOuters(_stackbase);
+                        CloseOutersFrom(_stackbase);
                         SQInteger from = OP2;
                         for (SQInteger i = 0; i < n; i++) STK(i) = std::move(STK(from + i));
                         SQClosure *cl = _closure(callee);
@@ -931,7 +931,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         if (c->_flags == 0 && c->_etraps == 0 && !_debughookon) {
                             SQ_INVARIANT(!c->_generator);  // (CI_GENERATOR goes with it)
                             // (first: nothing is kept across the call)
-                            if (_openouters) CloseOuters(_stackbase);
+                            CloseOutersFrom(_stackbase);
                             // the caller's registers and top, from this frame's
                             SQObjectPtr *dead_end = R + (_top - _stackbase);
                             SQObjectPtr *cR = R - c->_prevstkbase, *ctop = cR + c->_prevtop;
@@ -954,6 +954,24 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                             ip = ci->_ip;
 #endif
                             DISPATCH();
+                        }
+                        if (c->_flags == CI_ROOT && c->_etraps == 0 && !_debughookon) {
+                            // back to the native that called Execute: the same pop
+                            SQ_INVARIANT(!c->_generator);
+                            CloseOutersFrom(_stackbase);
+                            if (OPA != NOREG) retval = STK(OPA);
+                            else if (OP2 == REGWIDE) retval = STK(OP1);
+                            else retval.Null();
+                            SQObjectPtr *dead_end = R + (_top - _stackbase);
+                            SQObjectPtr *ctop = R - c->_prevstkbase + c->_prevtop;
+                            _stackbase -= c->_prevstkbase;
+                            _top = _stackbase + c->_prevtop;
+                            c->_flags = 0;
+                            ci = c != _callsstack.data() ? c - 1 : nullptr;
+                            sqframes::release_range(ctop > R ? ctop : R, dead_end);
+                            c->_closure.Null();
+                            outres = std::move(retval);
+                            return true;
                         }
                     }
                     SAVEIP();
@@ -1190,7 +1208,7 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     DISPATCH_R();
                 }
                 OPCODE(CLOSE) {
-                    if (_openouters) CloseOuters(_stackbase + OPA);
+                    CloseOutersFrom(_stackbase + OPA);
                     DISPATCH();
                 }
                 OPCODE(LINE) {

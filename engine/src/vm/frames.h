@@ -127,7 +127,7 @@ SQ_FORCEINLINE void SQVM::LeaveFrameInline() {
     _stackbase = base;
     _top = top;
     ci = c != _callsstack.data() ? c - 1 : nullptr;
-    if (_openouters) CloseOuters(last_base);
+    CloseOutersFrom(last_base);
     if (c->_generator) c->_generator.reset();
     // release what the dead frame held, so that weak references see it go
     SQObjectPtr *stk = _stack.data();

@@ -59,7 +59,7 @@ void SQGenerator::Finalize() {
 void SQGenerator::Save(SQVM *v) {
     SQVM::CallInfo *ci = v->ci;
     // free variables of the frame keep their current values
-    if (v->_openouters) v->CloseOuters(v->_stackbase);
+    v->CloseOutersFrom(v->_stackbase);
     SQInteger size = v->_top - v->_stackbase;
     // all null (left so by Resume, or new): sized once, refilled at each yield
     if ((SQInteger)_stack.size() != size) _stack.resize((size_t)size);

@@ -118,6 +118,10 @@ struct SQVM final : SQCollectable {
     // Free variables: the outer for stack slot idx (shared), and closing those at or above idx.
     SQOuter *FindOuter(SQInteger idx);
     void CloseOuters(SQInteger idx);
+    // the same, inline for the common case of none open at or above idx
+    void CloseOutersFrom(SQInteger idx) {
+        if (_openouters && _openouters->_idx >= idx) CloseOuters(idx);
+    }
     // Fixes open outers after the stack moved.
     void RelocateOuters();
     // Metamethod call helpers: look mm up on o and call it with o as this and the arguments.
