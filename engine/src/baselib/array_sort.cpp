@@ -21,9 +21,9 @@ struct Comparer {
             if (sqtype(sa) != OT_WEAKREF && sqtype(sb) != OT_WEAKREF) return v->ObjCmp(sa, sb, res);
             return v->ObjCmp(SQObjectPtr(a), SQObjectPtr(b), res);
         }
-        SQObjectPtr args[2] = {a, b};
+        const SQObject *args[2] = {&a, &b};
         SQObjectPtr out;
-        if (!sqb_call(v, func, env, args, 2, out)) return false;
+        if (!v->CallFromNative(func, env, args, 2, out)) return false;
         if (sqtype(out) == OT_INTEGER) res = _integer(out);
         else if (sqtype(out) == OT_FLOAT) res = sqb_float_to_int(_float(out));
         else {

@@ -57,8 +57,10 @@ bool SQVM::Call(SQObjectPtr &closure, SQInteger nparams, SQInteger stackbase, SQ
     return false;
 }
 
-bool SQVM::CallFromNative(const SQObjectPtr &fn, const SQObjectPtr &thisobj, const SQObjectPtr *args,
-                          SQInteger nargs, SQObjectPtr &res) {
+// The call of CallFromNative; arg(i) gives argument i.
+template <class Arg>
+bool SQVM::CallFromNativeWith(const SQObjectPtr &fn, const SQObjectPtr &thisobj, Arg arg, SQInteger nargs,
+                              SQObjectPtr &res) {
     SQInteger base = _top, n = nargs + 1;
     if (n > SQ_MAX_STACK_SLOTS - base) {
         Raise_Error("stack overflow");
@@ -67,8 +69,10 @@ bool SQVM::CallFromNative(const SQObjectPtr &fn, const SQObjectPtr &thisobj, con
     if ((size_t)(base + n) > _stack.size()) {
         // the values may lie in the stack that is about to move
         SQObjectPtr f(fn), t(thisobj);
-        std::vector<SQObjectPtr> a(args, args + nargs);
+        std::vector<SQObjectPtr> a;
         try {
+            a.reserve((size_t)nargs);
+            for (SQInteger i = 0; i < nargs; i++) a.emplace_back(arg(i));
             GrowStackIfNeeded(n);
         }
         SQ_CATCH_OOM(this, return false)
@@ -76,13 +80,29 @@ bool SQVM::CallFromNative(const SQObjectPtr &fn, const SQObjectPtr &thisobj, con
     }
     SQObjectPtr *stk = _stack.data() + base;
     stk[0] = thisobj;
-    for (SQInteger i = 0; i < nargs; i++) stk[1 + i] = args[i];
+    for (SQInteger i = 0; i < nargs; i++) stk[1 + i] = arg(i);
     _top = base + n;
-    SQObjectPtr clo(fn), out;
+    SQObjectPtr out;
     bool ok;
-    if (sqtype(clo) == OT_CLOSURE) {
+    if (sqtype(fn) == OT_CLOSURE && ci && !_suspended && !Interrupted()) {
+        // the frame pushed here, the loop entered with it
+        if (!EnterNative()) {
+            ok = false;
+        } else if (CallInfo *c = PushPlainFrame(_closure(fn), base - _stackbase, stk, n, -1, false)) {
+            c->_flags = CI_ROOT;
+            _nnativecalls++;
+            SQRunGuard running(this, out);
+            ok = Interpret(fn, n, base, out, SQFalse, ET_PUSHED);
+            _nnativecalls--;
+        } else {
+            SQObjectPtr clo(fn);
+            ok = Execute(clo, n, base, out, SQFalse);
+        }
+    } else if (sqtype(fn) == OT_CLOSURE) {
+        SQObjectPtr clo(fn);
         ok = Execute(clo, n, base, out, SQFalse);
     } else {
+        SQObjectPtr clo(fn);
         try {
             ok = Call(clo, n, base, out, SQFalse);
         }
@@ -93,6 +113,16 @@ bool SQVM::CallFromNative(const SQObjectPtr &fn, const SQObjectPtr &thisobj, con
     _top = base;
     if (ok) res = std::move(out);
     return ok;
+}
+
+bool SQVM::CallFromNative(const SQObjectPtr &fn, const SQObjectPtr &thisobj, const SQObjectPtr *args,
+                          SQInteger nargs, SQObjectPtr &res) {
+    return CallFromNativeWith(fn, thisobj, [args](SQInteger i) -> const SQObject & { return args[i]; }, nargs, res);
+}
+
+bool SQVM::CallFromNative(const SQObjectPtr &fn, const SQObjectPtr &thisobj, const SQObject *const *args,
+                          SQInteger nargs, SQObjectPtr &res) {
+    return CallFromNativeWith(fn, thisobj, [args](SQInteger i) -> const SQObject & { return *args[i]; }, nargs, res);
 }
 
 bool SQVM::EnterNativeChecked() {

@@ -328,15 +328,15 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
 }
 
 // The interpreter loop, apart from the bookkeeping around it (which would cost it registers).
-bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
+bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
                      SQBool raiseerror, ExecutionType et) {
     // the stop request read by the loop jumps (through a local: the pointer stays in a register)
     const volatile int *const interrupt = &_sharedstate->_interrupt;
 
-    SQObjectPtr clo(closure);
     SQObjectPtr retval;
     bool throwfirst = false;
-    try {
+    if (et != ET_PUSHED) try {
+        SQObjectPtr clo(closure);
         switch (et) {
         case ET_CALL: {
             if (_suspended) { _lasterror.Null(); return false; }
@@ -366,6 +366,8 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
             _suspended = 0;
             if (et == ET_RESUME_THROW_VM) throwfirst = true;
             else if (_suspended_target != -1) STKF(_suspended_target) = clo;
+            break;
+        case ET_PUSHED:
             break;
         }
     }

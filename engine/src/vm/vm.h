@@ -66,7 +66,8 @@ struct SQVM final : SQCollectable {
     static constexpr unsigned char CI_TAILRET = 4;     // the caller returns this frame's result at once
     static constexpr unsigned char CI_GENFOREACH = 8;  // generator resumed by FOREACH: on its end, jump
     static constexpr unsigned char CI_GENERATOR = 16;  // runs _generator (set with it)
-    enum ExecutionType { ET_CALL, ET_RESUME_GENERATOR, ET_RESUME_VM, ET_RESUME_THROW_VM };
+    // ET_PUSHED: the frame is on the call stack already, flagged CI_ROOT (CallFromNative)
+    enum ExecutionType { ET_CALL, ET_RESUME_GENERATOR, ET_RESUME_VM, ET_RESUME_THROW_VM, ET_PUSHED };
 
     explicit SQVM(SQSharedState *ss);
     ~SQVM() override;
@@ -85,6 +86,12 @@ struct SQVM final : SQCollectable {
     // released afterwards); no error handler. On failure the error is in _lasterror.
     bool CallFromNative(const SQObjectPtr &fn, const SQObjectPtr &thisobj, const SQObjectPtr *args,
                         SQInteger nargs, SQObjectPtr &res);
+    // the same, the arguments given by their addresses
+    bool CallFromNative(const SQObjectPtr &fn, const SQObjectPtr &thisobj, const SQObject *const *args,
+                        SQInteger nargs, SQObjectPtr &res);
+    template <class Arg>
+    bool CallFromNativeWith(const SQObjectPtr &fn, const SQObjectPtr &thisobj, Arg arg, SQInteger nargs,
+                            SQObjectPtr &res);
     // Calls a metamethod with the nparams values on top of the stack (popped afterwards).
     bool CallMetaMethod(SQObjectPtr &closure, SQMetaMethod mm, SQInteger nparams, SQObjectPtr &outres);
     // Runs the error handler (or the default report) for the error e.
@@ -93,7 +100,7 @@ struct SQVM final : SQCollectable {
     // (ET_RESUME_GENERATOR), or the suspended thread (ET_RESUME_*VM, value on top).
     bool Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
                  SQBool raiseerror, ExecutionType et = ET_CALL);
-    bool Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
+    bool Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
                    SQBool raiseerror, ExecutionType et);
     // Calls a native; suspend is set when it asked to suspend the thread.
     bool CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr &retval,
