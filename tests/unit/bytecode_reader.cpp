@@ -278,6 +278,8 @@ TEST_F(BytecodeReader, DamagedRecordsAndCodeAreRefusedWhole) {
         {"literal", [](Fn &f) { f.code[0].a1 = 2; }, "literal 2 out of range (there are 2)"},
         {"jump out", [](Fn &f) { f.code.insert(f.code.begin(), Ins{JMP, 0, 100}); }, "jump to 101 outside the function"},
         {"jump before", [](Fn &f) { f.code.insert(f.code.begin(), Ins{JMP, 0, -2}); }, "jump to -1 outside the function"},
+        {"conditional jump back",
+         [](Fn &f) { f.code.insert(f.code.begin() + 1, Ins{JZ, 1, -1}); }, "conditional jump backwards"},
         {"runs off the end", [](Fn &f) { f.code.pop_back(); }, "the code runs past its end"},
         {"poptrap unpushed", [](Fn &f) { f.code.insert(f.code.begin(), Ins{POPTRAP, 1}); }, "drops 1 of 0 protected regions"},
         {"poptrap of none", [](Fn &f) { f.code.insert(f.code.begin(), {Ins{PUSHTRAP, 5, 2}, Ins{POPTRAP, 0}}); },

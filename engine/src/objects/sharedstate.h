@@ -124,6 +124,9 @@ struct SQSharedState {
     // scripts stop. The type is sig_atomic_t's (checked in api_vm.cpp), spelled out since
     // <csignal> and <atomic> bring in <unistd.h>, whose L_SET clashes with opcode labels.
     volatile int _interrupt = 0;
+    // Non-zero while a stop is requested or the budget counts: what jumps and calls test
+    // (one load) before they look at either.
+    volatile int _attention = 0;
     SQUserPointer _foreignptr = nullptr;
     SQRELEASEHOOK _releasehook = nullptr;
 

@@ -326,6 +326,12 @@ private:
         if (_f.code[(size_t)d].op == cnut::POSTFOREACH) Fail("jump into a foreach");
         return (SQInteger)d;
     }
+    // Conditional jumps go forward (every loop closes with a JMP, where the engine notices a
+    // stop request and charges the budget).
+    SQInteger Forward(SQInteger pc, SQInt32 off) {
+        if (off < 0) Fail("conditional jump backwards");
+        return Dest(pc, off);
+    }
     void Step(unsigned char a3) {
         if (a3 != 0x01 && a3 != 0xFF) Fail("increment by %d", (int)(signed char)a3);
     }
@@ -409,14 +415,14 @@ private:
             break;
         case cnut::DMOVE: Reg(a0, "target"); Reg(a1, "source"); Reg(a2, "target"); Reg(a3, "source"); break;
         case cnut::JMP: Dest(pc, i._arg1); break;
-        case cnut::JZ: Reg(a0, "tested"); Dest(pc, i._arg1); break;
+        case cnut::JZ: Reg(a0, "tested"); Forward(pc, i._arg1); break;
         case cnut::JCMP:
             Reg(a0, "right");
             Reg(a2, "left");
             CmpCode((unsigned char)a3);
-            Dest(pc, i._arg1);
+            Forward(pc, i._arg1);
             break;
-        case cnut::AND: case cnut::OR: Reg(a0, "target"); Reg(a2, "tested"); Dest(pc, i._arg1); break;
+        case cnut::AND: case cnut::OR: Reg(a0, "target"); Reg(a2, "tested"); Forward(pc, i._arg1); break;
         case cnut::SETOUTER:
             Tgt(a0);
             Reg(a2, "source");

@@ -255,7 +255,7 @@ void sq_setdebughook(HSQUIRRELVM v) {
         v->_debughook_closure = o;
         v->_debughook_native = nullptr;
         v->_debughookon = sqtype(o) != OT_NULL;
-        v->UpdateHooked();
+        v->UpdateLimits();
         v->Pop();
     }
 }
@@ -264,20 +264,26 @@ void sq_setnativedebughook(HSQUIRRELVM v, SQDEBUGHOOK hook) {
     v->_debughook_native = hook;
     v->_debughook_closure.Null();
     v->_debughookon = hook != nullptr;
-    v->UpdateHooked();
+    v->UpdateLimits();
 }
 
 static_assert(std::is_same_v<std::sig_atomic_t, int>, "sq_interrupt writes a sig_atomic_t");
 
-void sq_interrupt(HSQUIRRELVM v) { v->_sharedstate->_interrupt = 1; }
+void sq_interrupt(HSQUIRRELVM v) {
+    v->_sharedstate->_interrupt = 1;
+    v->_sharedstate->_attention = 1;
+}
 
-void sq_resetinterrupt(HSQUIRRELVM v) { v->_sharedstate->_interrupt = 0; }
+void sq_resetinterrupt(HSQUIRRELVM v) {
+    SQSharedState *ss = v->_sharedstate;
+    ss->_interrupt = 0;
+    ss->_attention = ss->_budgeton ? 1 : 0;
+}
 
 void sq_setinstructionbudget(HSQUIRRELVM v, SQInteger budget) {
-    v->_budgeton = budget > 0;
-    v->UpdateHooked();
     v->_sharedstate->_budgeton = budget > 0;
     v->_sharedstate->_budget = budget > 0 ? budget : 0;
+    v->_sharedstate->_attention = (budget > 0 || v->_sharedstate->_interrupt) ? 1 : 0;
 }
 
 SQRESULT sq_chargeinstructionbudget(HSQUIRRELVM v, SQInteger work) {

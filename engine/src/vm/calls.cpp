@@ -84,7 +84,7 @@ bool SQVM::CallFromNativeWith(const SQObjectPtr &fn, const SQObjectPtr &thisobj,
     _top = base + n;
     SQObjectPtr out;
     bool ok;
-    if (sqtype(fn) == OT_CLOSURE && ci && !_suspended && !Interrupted()) {
+    if (sqtype(fn) == OT_CLOSURE && ci && !_suspended && !_sharedstate->_attention) {
         // the frame pushed here, the loop entered with it
         if (!EnterNative()) {
             ok = false;

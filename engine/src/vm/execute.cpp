@@ -121,11 +121,22 @@ int SQVM::Construct(SQClass *cls, SQInt32 target, SQInteger n, SQInteger base, S
     return Call(ctor, n, base, tmp, SQFalse) ? 0 : -1;
 }
 
-bool SQVM::StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInteger stackbase, bool tailcall) {
-    if (Interrupted()) {
+bool SQVM::Attend(SQInteger work) {
+    SQSharedState *ss = _sharedstate;
+    if (ss->_interrupt) {
         Raise_Error("interrupted");
         return false;
     }
+    if (ss->_budgeton && (ss->_budget -= work) < 0) {
+        ss->_budget = 0;
+        Raise_Error("instruction budget exceeded");
+        return false;
+    }
+    return true;
+}
+
+bool SQVM::StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInteger stackbase, bool tailcall) {
+    if (_sharedstate->_attention && !Attend(1)) return false;
     if (!tailcall && ci &&
         PushPlainFrame(closure, stackbase - _stackbase, _stack.data() + stackbase, nargs, target, false))
         return true;
@@ -330,8 +341,8 @@ bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, S
 // The interpreter loop, apart from the bookkeeping around it (which would cost it registers).
 bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
                      SQBool raiseerror, ExecutionType et) {
-    // the stop request read by the loop jumps (through a local: the pointer stays in a register)
-    const volatile int *const interrupt = &_sharedstate->_interrupt;
+    // what the loop's jumps and calls test (through a local: the pointer stays in a register)
+    const volatile int *const attention = &_sharedstate->_attention;
 
     SQObjectPtr retval;
     bool throwfirst = false;
@@ -377,10 +388,6 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
 #define SQ_LABEL_ADDR(name) &&L_##name,
     static void *const s_labels[OP_COUNT] = {SQ_OPCODES(SQ_LABEL_ADDR)};
 #undef SQ_LABEL_ADDR
-    // with a debug hook set, every instruction first passes through L_hook
-#define SQ_HOOK_ADDR(name) &&L_hook,
-    static void *const s_hooklabels[OP_COUNT] = {SQ_OPCODES(SQ_HOOK_ADDR)};
-#undef SQ_HOOK_ADDR
 #endif
 
     for (;;) {
@@ -402,39 +409,28 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
 #endif
                 SQObjectPtr *R = _stack.data() + _stackbase;
 #ifdef SQ_COMPUTED_GOTO
-                void *const *labels = HookedDispatch() ? s_hooklabels : s_labels;
-#endif
-#ifdef SQ_COMPUTED_GOTO
+                void *const *const labels = s_labels;
                 goto next_instruction;
             reload_dispatch:
                 R = _stack.data() + _stackbase;
                 ip = ci->_ip;
-                labels = _hooked ? s_hooklabels : s_labels;
             next_instruction:
                 CHECK_INST(ip);
                 goto *labels[(ip++)->op];
-            L_hook:
-                SAVEIP();
-                if (_budgeton && --_sharedstate->_budget < 0) {
-                    _sharedstate->_budget = 0;
-                    Raise_Error("instruction budget exceeded");
-                    THROWERR();
-                }
-                R = _stack.data() + _stackbase;
-                labels = HookedDispatch() ? s_hooklabels : s_labels;
-                goto *s_labels[INST->op];
 #else
                 for (;;) {
-                    if (_budgeton && --_sharedstate->_budget < 0) {
-                        _sharedstate->_budget = 0;
-                        Raise_Error("instruction budget exceeded");
-                        THROWERR();
-                    }
                     R = _stack.data() + _stackbase;
                     CHECK_INST(ci->_ip);
                     inst = ci->_ip++;
                     switch (inst->op) {
 #endif
+            back_edge:
+                // a jump (arg1: its offset) while a stop is requested or the budget counts:
+                // a loop's round is charged the instructions it spans
+                SAVEIP();
+                if (!Attend(OP1 < 0 ? 1 - (SQInteger)OP1 : 1)) THROWERR();
+                IP += OP1;
+                NEXT();
                 OPCODE(LOAD) { STK(OPA) = LIT(OP1); NEXT(); }
                 OPCODE(LOADINT) { STK(OPA) = (SQInteger)OP1; NEXT(); }
                 OPCODE(LOADFLOAT) {
@@ -664,8 +660,14 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                 OPCODE(CMP) {
                     const SQObjectPtr &x = STK(OP1), &y = STK(OP2);
                     bool r;
-                    if (OP3 != CMP_3W && num_cmp(OP3, x, y, r)) {
-                        STK(OPA) = r;
+                    if (OP3 != CMP_3W) {
+                        if (num_cmp(OP3, x, y, r)) {
+                            STK(OPA) = r;
+                            NEXT();
+                        }
+                    } else if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) {
+                        const SQInteger a = _integer(x), b = _integer(y);
+                        STK(OPA) = (SQInteger)((a > b) - (a < b));
                         NEXT();
                     }
                     SLOW_PATH((a(x), b(y)), CompareOp(OP3, a, b, res));
@@ -702,11 +704,7 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                 OPCODE(CLONE) { SLOW_PATH((a(STK(OP1))), Clone(a, res)); }
                 OPCODE(JMP) {
                     // every loop closes with a jump back: the place to notice a stop request
-                    if (*interrupt) {
-                        SAVEIP();
-                        Raise_Error("interrupted");
-                        THROWERR();
-                    }
+                    if (*attention) goto back_edge;
                     IP += OP1;
                     NEXT();
                 }
@@ -733,7 +731,7 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                         // pushed here (the callee's register lies below the new frame; a stop
                         // request goes the long way, StartCall reports it)
                         SQObjectPtr &cref = STK(OP1);
-                        if (sqtype(cref) == OT_CLOSURE && OP1 < OP2 && !*interrupt) {
+                        if (sqtype(cref) == OT_CLOSURE && OP1 < OP2 && !*attention) {
                             SAVEIP();
                             // a temporary the result replaces: its count goes to the frame
                             const bool steal = OPA == OP1;
@@ -818,7 +816,7 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                         for (SQInteger i = 0; i < n; i++) STK(i) = std::move(STK(from + i));
                         SQClosure *cl = _closure(callee);
                         SQFunctionProto *f = cl->_function;
-                        if (f->_plainargs == n && !cl->_env && _stackbase + f->_stacksize <= _framelimit && !*interrupt) {
+                        if (f->_plainargs == n && !cl->_env && _stackbase + f->_stacksize <= _framelimit && !*attention) {
                             // what StartCall does for such a call: the frame's registers above
                             // the arguments released, the frame taken over by the callee
                             SQInteger framesize = f->_stacksize;
@@ -1285,7 +1283,7 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                     bool eq;                                                                  \
                     if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) eq = _integer(x) == _integer(y); \
                     else IsEqual(x, y, eq);                                                   \
-                    if (eq == (want)) IP += OP1;                                              \
+                    if (eq == (want)) IP += OP1;                                            \
                     NEXT();                                                                   \
                 }
                 SQ_JUMP_EQUALITY(JEQK, true)

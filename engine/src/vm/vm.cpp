@@ -28,8 +28,7 @@ bool SQVM::Init(SQVM *friendvm, SQInteger stacksize) {
         _debughook_closure = friendvm->_debughook_closure;
         _debughook_native = friendvm->_debughook_native;
         _debughookon = friendvm->_debughookon;
-        _budgeton = friendvm->_budgeton;
-        UpdateHooked();
+        UpdateLimits();
     } else {
         _roottable = SQTable::Create(_sharedstate, 0);
     }

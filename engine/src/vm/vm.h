@@ -268,17 +268,11 @@ struct SQVM final : SQCollectable {
     bool _debughookon = false;  // a hook is set
     bool _inhook = false;       // the hook is running (no events from inside it)
     SQInteger _reserve = 0;     // extra frames allowed while the error handler reports an overflow
-    bool _budgeton = false;     // instructions are counted against the state's budget
     // A stop was requested with sq_interrupt: jumps and calls fail, traps do not catch.
     bool Interrupted() const { return _sharedstate->_interrupt != 0; }
-    // Instructions run through the slow dispatch (debug hook or budget set); UpdateHooked
-    // follows every change of either.
-    bool _hooked = false;
-    bool HookedDispatch() const { return _hooked; }
-    void UpdateHooked() {
-        _hooked = _debughookon || _budgeton;
-        UpdateLimits();
-    }
+    // Called by jumps and calls when the state's _attention is set: false (error raised) on a
+    // stop request or when the work charged to the budget exhausts it.
+    bool Attend(SQInteger work);
     // Reports a debug event ('c' call, 'r' return, 'l' line) of the running frame.
     void CallDebugHook(SQInteger type, SQInteger line);
 };
