@@ -168,12 +168,11 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
             }
         }
     }
-    SQObjectPtr keep(nclosure);
     SQRunGuard running(this, retval);
     SQInteger nouters = nclosure->_noutervalues;
-    if (!EnterFrameInline(newbase, newbase + nargs + nouters, false)) return false;
-    ci->_closure = nclosure;
-    ci->_target = -1;
+    SQInteger newtop = newbase + nargs + nouters;
+    // the frame holds the native's count from here on
+    if (!PushNativeFrame(nclosure, newbase, newtop)) return false;
     for (SQInteger i = 0; i < nouters; i++) _stack[(size_t)(newbase + nargs + i)] = nclosure->_outervalues[i];
     if (nclosure->_env) _stack[(size_t)newbase] = nclosure->_env->_obj;
     _nnativecalls++;

@@ -763,6 +763,21 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                             DISPATCH_R();
                         }
                     }
+                    if (sqtype(STK(OP1)) == OT_NATIVECLOSURE) {
+                        // (the native's frame keeps it alive: no copy)
+                        bool suspend = false;
+                        SQObjectPtr ret;
+                        if (!CallNative(_nativeclosure(STK(OP1)), n, base, ret, suspend)) THROWERR();
+                        if (suspend) {
+                            _suspended = 1;
+                            _suspended_target = tgt;
+                            _suspended_root = (ci->_flags & CI_ROOT) != 0;
+                            outres = std::move(ret);
+                            return true;
+                        }
+                        if (tgt != -1) STKF(tgt) = std::move(ret);
+                        DISPATCH_R();
+                    }
                     SQObjectPtr callee(STK(OP1));
                     switch (sqtype(callee)) {
                     case OT_CLOSURE: {
@@ -774,20 +789,6 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                         SQObjectPtr g;
                         if (!MakeGenerator(c, n, base, g)) THROWERR();
                         if (tgt != -1) STKF(tgt) = std::move(g);
-                        DISPATCH_R();
-                    }
-                    case OT_NATIVECLOSURE: {
-                        bool suspend = false;
-                        SQObjectPtr ret;
-                        if (!CallNative(_nativeclosure(callee), n, base, ret, suspend)) THROWERR();
-                        if (suspend) {
-                            _suspended = 1;
-                            _suspended_target = tgt;
-                            _suspended_root = (ci->_flags & CI_ROOT) != 0;
-                            outres = std::move(ret);
-                            return true;
-                        }
-                        if (tgt != -1) STKF(tgt) = std::move(ret);
                         DISPATCH_R();
                     }
                     case OT_CLASS: {

@@ -113,6 +113,33 @@ SQ_FORCEINLINE SQVM::CallInfo *SQVM::PushPlainFrame(SQClosure *cl, SQInteger fro
     return c;
 }
 
+// Pushes the frame of a native over [base, newtop), the closure counted by it. False (error
+// raised) on overflow.
+SQ_FORCEINLINE bool SQVM::PushNativeFrame(SQNativeClosure *nc, SQInteger base, SQInteger newtop) {
+    CallInfo *c = ci ? ci + 1 : _callsstack.data();
+    if (newtop > _framelimit || c >= _cilimit) {
+        if (!EnterFrameInline(base, newtop, false)) return false;
+        ci->_closure = nc;
+        return true;
+    }
+    c->_prevstkbase = (SQInt32)(base - _stackbase);
+    c->_prevtop = (SQInt32)(_top - _stackbase);
+    SQ_INVARIANT(c->_etraps == 0 && c->_flags == 0);  // as every pop leaves them
+    c->_ncalls = 1;
+    SQ_INVARIANT(!c->_generator);                     // frames left behind hold none
+    c->_target = -1;
+    SQ_INVARIANT(sqtype(c->_closure) == OT_NULL);     // frames left behind hold none
+    c->_closure._type = OT_NATIVECLOSURE;
+    c->_closure._unVal.pNativeClosure = nc;
+    sq_refinc(nc);
+    c->_ip = nullptr;
+    c->_literals = nullptr;
+    ci = c;
+    _stackbase = base;
+    _top = newtop;
+    return true;
+}
+
 SQ_FORCEINLINE void SQVM::LeaveFrameInline() {
     CallInfo *c = ci;
     SQInteger last_top = _top;

@@ -120,6 +120,7 @@ struct SQVM final : SQCollectable {
     // the same, for the interpreter loop's own use (defined beside it)
     inline bool EnterFrameInline(SQInteger newbase, SQInteger newtop, bool tailcall);
     inline void LeaveFrameInline();
+    inline bool PushNativeFrame(SQNativeClosure *nc, SQInteger base, SQInteger newtop);
     inline CallInfo *PushPlainFrame(SQClosure *cl, SQInteger from, SQObjectPtr *stk, SQInteger nargs, SQInt32 target,
                                     bool owned);
     // Free variables: the outer for stack slot idx (shared), and closing those at or above idx.
