@@ -128,6 +128,16 @@ TEST_F(CompilerTest, LoopsTestWithJcmpAndKeepLocalsInRegisters) {
     EXPECT_EQ(Count(f, OP_GETK), 0u);  // no lookups: every name is a register
 }
 
+TEST_F(CompilerTest, EqualityTestsJumpWithoutABool) {
+    SQObjectPtr p = proto("local a = 1, b = 2, n = 0; if (a != b) n++; if (a == b) n--; while (a != n) a++; local c = a == b;");
+    SQFunctionProto *f = Fn(p);
+    EXPECT_EQ(Count(f, OP_JEQ), 2u);  // a != b twice
+    EXPECT_EQ(Count(f, OP_JNE), 1u);
+    EXPECT_EQ(Count(f, OP_NE), 0u);
+    EXPECT_EQ(Count(f, OP_EQ), 1u);   // the value of a == b is kept
+    EXPECT_EQ(Count(f, OP_JZ), 0u);
+}
+
 TEST_F(CompilerTest, NoMovesForArithmeticIntoLocals) {
     SQObjectPtr p = proto("local a = 1, b = 2; local c = a + b; c = a * b; c = -a; local d = c;");
     SQFunctionProto *f = Fn(p);

@@ -171,6 +171,8 @@ enum SQCmpOp { CMP_G = 0, CMP_GE, CMP_L, CMP_LE, CMP_3W };
     X(JCMPI)                                                                                 \
     /* if R[A] == K[arg2]: pc += arg1 / if R[A] != K[arg2]: pc += arg1   (if x == 3, x != 3) */ \
     X(JEQK) X(JNEK)                                                                          \
+    /* if R[A] == R[arg2]: pc += arg1 / if R[A] != R[arg2]: pc += arg1   (if (a != b))     */ \
+    X(JEQ) X(JNE)                                                                            \
     /* R[A] = R[arg2][K[arg1]] (arg3 GET flags), then R[A+1] = R[0]: a function and the      \
        'this' it is called with (a call of a global function, f(...)) */                      \
     X(GETKTHIS)                                                                              \

@@ -178,6 +178,14 @@ size_t SQCompiler::CondJump(SQExp &e) {
                 return _fs->Emit(last.op == OP_EQI ? OP_JNEK : OP_JEQK, last._arg2, 0, k);
             }
         }
+        if (e.k == EXP_REG && _fs->IsTemp(e.a) && _fs->LastIsRetargetable(e.a) &&
+            (_fs->_code.back().op == OP_EQ || _fs->_code.back().op == OP_NE)) {
+            // "if (a != b)": jump on a == b instead of computing the bool first
+            const SQInstruction last = _fs->_code.back();
+            _fs->DropLast();
+            FreeExp(e);
+            return _fs->Emit(last.op == OP_EQ ? OP_JNE : OP_JEQ, last._arg1, 0, last._arg2);
+        }
         SQInteger r = ToAnyReg(e);
         FreeExp(e);
         return _fs->Emit(OP_JZ, r, 0);

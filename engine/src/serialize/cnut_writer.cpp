@@ -51,7 +51,7 @@ unsigned char LibArith(unsigned char op) {
 bool IsJump(unsigned char op) {
     switch (op) {
     case OP_JMP: case OP_JZ: case OP_JNZ: case OP_JCMP: case OP_JCMPK: case OP_JCMPI: case OP_JEQK:
-    case OP_JNEK: case OP_FOREACH: case OP_PUSHTRAP:
+    case OP_JNEK: case OP_JEQ: case OP_JNE: case OP_FOREACH: case OP_PUSHTRAP:
         return true;
     default:
         return false;
@@ -401,6 +401,15 @@ private:
             break;
         case OP_JNEK:
             Put(Op::EQ, S(0), a2, A, 0xFF);
+            Put(Op::JZ, S(0), Offset(a1));
+            break;
+        // EQ/NE of two registers, then a jump on the result
+        case OP_JEQ:
+            Put(Op::NE, S(0), a2, A, 0);
+            Put(Op::JZ, S(0), Offset(a1));
+            break;
+        case OP_JNE:
+            Put(Op::EQ, S(0), a2, A, 0);
             Put(Op::JZ, S(0), Offset(a1));
             break;
         case OP_LINE: Put(Op::LINE, 0, a1); break;

@@ -53,7 +53,7 @@ inline bool int_cmp(SQInteger op, SQInteger a, SQInteger b) {
     }
 }
 
-// Floats order as ObjCmp orders them: NaN is above every number (and above itself).
+// An integer and a float order as ObjCmp orders them: NaN is above every number.
 inline bool flt_cmp(SQInteger op, SQFloat a, SQFloat b) {
     switch (op) {
     case CMP_G: return !(a <= b);
@@ -72,7 +72,8 @@ SQ_FORCEINLINE bool num_cmp(SQInteger op, const SQObject &x, const SQObject &y, 
         return true;
     }
     if (tx == OT_FLOAT && ty == OT_FLOAT) {
-        r = flt_cmp(op, _float(x), _float(y));
+        const SQInteger o = sq_float_order(_float(x), _float(y));
+        r = op == CMP_G ? o > 0 : op == CMP_GE ? o >= 0 : op == CMP_L ? o < 0 : o <= 0;
         return true;
     }
     if ((tx | ty) == (OT_INTEGER | OT_FLOAT)) {  // an integer and a float
@@ -1290,6 +1291,21 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                 SQ_JUMP_EQUALITY(JEQK, true)
                 SQ_JUMP_EQUALITY(JNEK, false)
 #undef SQ_JUMP_EQUALITY
+// Jump when R[A] == R[arg2] equals `want` (EQ's comparison).
+#define SQ_JUMP_EQUALITY_REG(name, want)                                                     \
+                OPCODE(name) {                                                                \
+                    const SQObjectPtr &x = STK(OPA), &y = STK(OP2);                           \
+                    bool eq;                                                                  \
+                    if (sqtype(x) == sqtype(y) && sqtype(x) != OT_FLOAT)                      \
+                        eq = sqtype(x) == OT_NULL || x._unVal.pUserPointer == y._unVal.pUserPointer; \
+                    else                                                                      \
+                        IsEqual(x, y, eq);                                                    \
+                    if (eq == (want)) IP += OP1;                                              \
+                    NEXT();                                                                   \
+                }
+                SQ_JUMP_EQUALITY_REG(JEQ, true)
+                SQ_JUMP_EQUALITY_REG(JNE, false)
+#undef SQ_JUMP_EQUALITY_REG
                 OPCODE(JCMPK) {
                     const SQObjectPtr &x = STK(OPA), &y = LIT(OP2);
                     bool r;
