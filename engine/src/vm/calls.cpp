@@ -194,16 +194,25 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
     return true;
 }
 
-bool SQVM::CallClass(SQClass *cls, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres) {
-    SQObjectPtr keep(cls);
-    SQObjectPtr inst(cls->CreateInstance());
+int SQVM::Construct(SQClass *cls, SQInt32 target, SQInteger n, SQInteger base, SQInt32 flags, SQObjectPtr &inst,
+                    bool inloop) {
+    inst = cls->CreateInstance();
     cls->Lock();
     SQObjectPtr ctor;
-    if (cls->GetConstructor(ctor)) {
-        _stack[(size_t)stackbase] = inst;
-        SQObjectPtr tmp;
-        if (!Call(ctor, nargs, stackbase, tmp, SQFalse)) return false;
+    if (!cls->GetConstructor(ctor)) return 0;
+    _stack[(size_t)base] = inst;
+    if (inloop && sqtype(ctor) == OT_CLOSURE && !_closure(ctor)->_function->_bgenerator) {
+        if (!StartCall(_closure(ctor), target, n, base, false)) return -1;
+        ci->_flags |= CI_CTOR | flags;
+        return 1;
     }
+    SQObjectPtr tmp;
+    return Call(ctor, n, base, tmp, SQFalse) ? 0 : -1;
+}
+
+bool SQVM::CallClass(SQClass *cls, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres) {
+    SQObjectPtr keep(cls), inst;
+    if (Construct(cls, -1, nargs, stackbase, 0, inst, false) < 0) return false;
     outres = std::move(inst);
     return true;
 }

@@ -106,22 +106,6 @@ void SQVM::LeaveFrame() { LeaveFrameInline(); }
 // Calls class cls with the n arguments at base (slot base becomes the new instance): -1 on an
 // error; 1 when a script constructor's frame was entered (flags added to it; it returns the
 // instance); 0 when construction is done and inst holds the instance.
-int SQVM::Construct(SQClass *cls, SQInt32 target, SQInteger n, SQInteger base, SQInt32 flags,
-                    SQObjectPtr &inst) {
-    inst = cls->CreateInstance();
-    cls->Lock();
-    SQObjectPtr ctor;
-    if (!cls->GetConstructor(ctor)) return 0;
-    _stack[(size_t)base] = inst;
-    if (sqtype(ctor) == OT_CLOSURE && !_closure(ctor)->_function->_bgenerator) {
-        if (!StartCall(_closure(ctor), target, n, base, false)) return -1;
-        ci->_flags |= CI_CTOR | flags;
-        return 1;
-    }
-    SQObjectPtr tmp;
-    return Call(ctor, n, base, tmp, SQFalse) ? 0 : -1;
-}
-
 bool SQVM::Attend(SQInteger work) {
     SQSharedState *ss = _sharedstate;
     if (ss->_interrupt) {
@@ -818,19 +802,7 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                         for (SQInteger i = 0; i < n; i++) STK(i) = std::move(STK(from + i));
                         SQClosure *cl = _closure(callee);
                         SQFunctionProto *f = cl->_function;
-                        if (f->_plainargs == n && !cl->_env && _stackbase + f->_stacksize <= _framelimit && !*attention) {
-                            // what StartCall does for such a call: the frame's registers above
-                            // the arguments released, the frame taken over by the callee
-                            SQInteger framesize = f->_stacksize;
-                            sqframes::release_range(&STKF(n), &STKF(framesize));
-                            CallInfo *c = ci;
-                            c->_ncalls++;
-                            _top = _stackbase + framesize;
-                            c->_closure = cl;
-                            c->_literals = f->_literals.data();
-                            c->_ip = f->_instructions.data();
-                            DISPATCH_R();
-                        }
+                        if (f->_plainargs == n && !*attention && ReusePlainFrame(cl, n)) DISPATCH_R();
                         if (!StartCall(cl, ci->_target, n, _stackbase, true)) THROWERR();
                         DISPATCH_R();
                     }
@@ -928,50 +900,20 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                 }
                 OPCODE(RETURN) {
                     {
-                        // back to a script caller from a plain call: the frame is popped here
-                        CallInfo *c = ci;
-                        if (c->_flags == 0 && c->_etraps == 0 && !_debughookon) {
-                            SQ_INVARIANT(!c->_generator);  // (CI_GENERATOR goes with it)
-                            // (first: nothing is kept across the call)
-                            CloseOutersFrom(_stackbase);
-                            // the caller's registers and top, from this frame's
-                            SQObjectPtr *dead_end = R + (_top - _stackbase);
-                            SQObjectPtr *cR = R - c->_prevstkbase, *ctop = cR + c->_prevtop;
-                            SQInt32 tgt = c->_target;
-                            // the result straight into the caller's register (which lies below
-                            // the caller's top: the slots released next do not hold it)
-                            if (tgt != -1) {
-                                if (OPA != NOREG) cR[tgt] = STK(OPA);
-                                else if (OP2 == REGWIDE) cR[tgt] = STK(OP1);
-                                else cR[tgt].Null();
-                            }
-                            _stackbase -= c->_prevstkbase;
-                            _top = _stackbase + c->_prevtop;
-                            ci = c - 1;
-                            // release what the dead frame held, so that weak references see it go
-                            sqframes::release_range(ctop > R ? ctop : R, dead_end);
-                            c->_closure.Null();
+                        // a plain call's frame is popped here, its value straight into the
+                        // caller's register (or back to the native that called Execute)
+                        const unsigned char flags = ci->_flags;
+                        if ((flags & ~CI_ROOT) == 0 && ci->_etraps == 0 && !_debughookon) {
+                            if (flags == 0) {
+                                R = PopPlainFrame<false>(R, INST);
 #ifdef SQ_COMPUTED_GOTO
-                            R = cR;
-                            ip = ci->_ip;
+                                ip = ci->_ip;
 #endif
-                            DISPATCH();
-                        }
-                        if (c->_flags == CI_ROOT && c->_etraps == 0 && !_debughookon) {
-                            // back to the native that called Execute: the same pop
-                            SQ_INVARIANT(!c->_generator);
-                            CloseOutersFrom(_stackbase);
+                                DISPATCH();
+                            }
                             if (OPA != NOREG) retval = STK(OPA);
                             else if (OP2 == REGWIDE) retval = STK(OP1);
-                            else retval.Null();
-                            SQObjectPtr *dead_end = R + (_top - _stackbase);
-                            SQObjectPtr *ctop = R - c->_prevstkbase + c->_prevtop;
-                            _stackbase -= c->_prevstkbase;
-                            _top = _stackbase + c->_prevtop;
-                            c->_flags = 0;
-                            ci = c != _callsstack.data() ? c - 1 : nullptr;
-                            sqframes::release_range(ctop > R ? ctop : R, dead_end);
-                            c->_closure.Null();
+                            PopPlainFrame<true>(R, INST);
                             outres = std::move(retval);
                             return true;
                         }

@@ -113,6 +113,58 @@ SQ_FORCEINLINE SQVM::CallInfo *SQVM::PushPlainFrame(SQClosure *cl, SQInteger fro
     return c;
 }
 
+// Pops the running frame of a plain script call (Root: the one Execute pushed for a native)
+// with no traps, no generator and no debug hook, on its RETURN ret: its open outers closed,
+// the value (unless Root) written to the caller's target register (which lies below the caller's top: the
+// slots released next do not hold it), the registers it held released so that weak
+// references see them go. R: its registers; returns the caller's.
+template <bool Root>
+SQ_FORCEINLINE SQObjectPtr *SQVM::PopPlainFrame(SQObjectPtr *R, const SQInstruction *ret) {
+    CallInfo *c = ci;
+    SQ_INVARIANT(!c->_generator && c->_etraps == 0 && c->_flags == (Root ? CI_ROOT : 0));
+    // (first: nothing is kept across the call)
+    CloseOutersFrom(_stackbase);
+    SQObjectPtr *dead_end = R + (_top - _stackbase);
+    SQObjectPtr *cR = R - c->_prevstkbase, *ctop = cR + c->_prevtop;
+    if (!Root) {
+        SQInt32 tgt = c->_target;
+        if (tgt != -1) {
+            if (ret->_arg0 != NOREG) cR[tgt] = R[ret->_arg0];
+            else if (ret->_arg2 == REGWIDE) cR[tgt] = R[ret->_arg1];
+            else cR[tgt].Null();
+        }
+    }
+    _stackbase -= c->_prevstkbase;
+    _top = _stackbase + c->_prevtop;
+    if (Root) {
+        c->_flags = 0;
+        ci = c != _callsstack.data() ? c - 1 : nullptr;
+    } else {
+        ci = c - 1;
+    }
+    sqframes::release_range(ctop > R ? ctop : R, dead_end);
+    c->_closure.Null();
+    return cR;
+}
+
+// A tail call of a script closure with exactly its declared arguments, already moved to the
+// bottom of the running frame (its outers closed): the frame is taken over by the callee,
+// its registers above the arguments released. False when the call must take StartCall.
+SQ_FORCEINLINE bool SQVM::ReusePlainFrame(SQClosure *cl, SQInteger nargs) {
+    SQFunctionProto *f = cl->_function;
+    SQInteger framesize = f->_stacksize;
+    if (cl->_env || _stackbase + framesize > _framelimit) return false;
+    SQObjectPtr *stk = _stack.data() + _stackbase;
+    sqframes::release_range(stk + nargs, stk + framesize);
+    CallInfo *c = ci;
+    c->_ncalls++;
+    _top = _stackbase + framesize;
+    c->_closure = cl;
+    c->_literals = f->_literals.data();
+    c->_ip = f->_instructions.data();
+    return true;
+}
+
 // Pushes the frame of a native over [base, newtop), the closure counted by it. False (error
 // raised) on overflow.
 SQ_FORCEINLINE bool SQVM::PushNativeFrame(SQNativeClosure *nc, SQInteger base, SQInteger newtop) {

@@ -110,8 +110,12 @@ struct SQVM final : SQCollectable {
     bool CallClass(SQClass *cls, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres);
     // Sets up the frame of a script closure; false (error raised) on bad arguments or overflow.
     bool StartCall(SQClosure *closure, SQInt32 target, SQInteger nargs, SQInteger stackbase, bool tailcall);
-    // A class called as a function; see execute.cpp.
-    int Construct(SQClass *cls, SQInt32 target, SQInteger nargs, SQInteger base, SQInt32 flags, SQObjectPtr &inst);
+    // A class called as a function: a new instance in inst, its constructor called with the
+    // n arguments at base (the first replaced by the instance). In the loop (inloop) a script
+    // constructor's frame is pushed for target, flagged CI_CTOR | flags, and 1 returned; else
+    // it runs here. 0: done, -1: error raised.
+    int Construct(SQClass *cls, SQInt32 target, SQInteger n, SQInteger base, SQInt32 flags, SQObjectPtr &inst,
+                  bool inloop = true);
     // Calls a generator function: sets up its frame and saves it into a new generator.
     bool MakeGenerator(SQClosure *closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &gen);
     // Pushes/pops a call frame.
@@ -121,6 +125,9 @@ struct SQVM final : SQCollectable {
     inline bool EnterFrameInline(SQInteger newbase, SQInteger newtop, bool tailcall);
     inline void LeaveFrameInline();
     inline bool PushNativeFrame(SQNativeClosure *nc, SQInteger base, SQInteger newtop);
+    template <bool Root>
+    inline SQObjectPtr *PopPlainFrame(SQObjectPtr *R, const SQInstruction *ret);
+    inline bool ReusePlainFrame(SQClosure *cl, SQInteger nargs);
     inline CallInfo *PushPlainFrame(SQClosure *cl, SQInteger from, SQObjectPtr *stk, SQInteger nargs, SQInt32 target,
                                     bool owned);
     // Free variables: the outer for stack slot idx (shared), and closing those at or above idx.
