@@ -128,6 +128,18 @@ TEST_F(CompilerTest, LoopsTestWithJcmpAndKeepLocalsInRegisters) {
     EXPECT_EQ(Count(f, OP_GETK), 0u);  // no lookups: every name is a register
 }
 
+// i += 2 on a local takes the integer into the instruction, as i = i + 2 does.
+TEST_F(CompilerTest, CompoundAssignmentOfAnIntegerToALocal) {
+    SQObjectPtr p = proto("local a = 1; a += 2; a -= 5; a += 1.5; a *= 3;");
+    SQFunctionProto *f = Fn(p);
+    EXPECT_EQ(Count(f, OP_ADDI), 1u);
+    EXPECT_EQ(Count(f, OP_SUBI), 1u);
+    EXPECT_EQ(Count(f, OP_ADD), 1u);
+    EXPECT_EQ(Count(f, OP_MUL), 1u);
+    EXPECT_EQ(run("local a = 1; a += 2; a -= 5; print(a); local s = \"x\"; s += 1; s -= 0;"),
+              "-2error: arith op - on between 'string' and 'integer'");
+}
+
 TEST_F(CompilerTest, NoMovesForArithmeticIntoLocals) {
     SQObjectPtr p = proto("local a = 1, b = 2; local c = a + b; c = a * b; c = -a; local d = c;");
     SQFunctionProto *f = Fn(p);
