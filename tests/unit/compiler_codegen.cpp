@@ -128,6 +128,65 @@ TEST_F(CompilerTest, LoopsTestWithJcmpAndKeepLocalsInRegisters) {
     EXPECT_EQ(Count(f, OP_GETK), 0u);  // no lookups: every name is a register
 }
 
+// A counted for loop ends in FORLOOP, then its increment and the jump back to its test: FORLOOP
+// names the test's counter, limit and comparison, the step, and jumps to the body.
+TEST_F(CompilerTest, CountedForLoopsEndInForloop) {
+    struct Case { const char *loop; SQOpcode test; SQForLimit kind; int step; };
+    const Case fused[] = {
+        {"for (local i = 0; i < n; i++) s += i;", OP_JCMP, FORL_REG, 1},
+        {"for (local i = 0; i <= 100; ++i) s += i;", OP_JCMPI, FORL_INT, 1},
+        {"for (local i = 9; i >= 0; i--) s += i;", OP_JCMPI, FORL_INT, -1},
+        {"for (local i = 9; i > 1000; --i) s += i;", OP_JCMPK, FORL_LITERAL, -1},
+        {"for (local i = 0; i < n; i += 7) s += i;", OP_JCMP, FORL_REG, 7},
+        {"for (local i = 0; i < n; i -= 8) s += i;", OP_JCMP, FORL_REG, -8},
+        {"for (local i = 0; i < n; i = i + 3) s += i;", OP_JCMP, FORL_REG, 3},
+        {"for (local i = 0; i < n; i++) { if (i == 2) continue; if (i == 5) break; s += i; }", OP_JCMP, FORL_REG, 1},
+        {"local i = 0; for (; i < n; i++) s += i;", OP_JCMP, FORL_REG, 1},
+    };
+    for (const Case &c : fused) {
+        SCOPED_TRACE(c.loop);
+        SQObjectPtr p = proto(std::string("local n = 10, s = 0; ") + c.loop);
+        SQFunctionProto *f = Fn(p);
+        ASSERT_EQ(Count(f, OP_FORLOOP), 1u);
+        const std::vector<SQInstruction> &code = f->_instructions;
+        size_t at = 0;
+        while (code[at].op != OP_FORLOOP) at++;
+        const SQInstruction &fl = code[at];
+        ASSERT_LT(at + 2, code.size());
+        const SQInstruction &jmp = code[at + 2];
+        ASSERT_EQ(jmp.op, OP_JMP);
+        const SQInstruction &test = code[(size_t)((SQInteger)at + 3 + jmp._arg1)];
+        EXPECT_EQ(test.op, c.test);
+        EXPECT_EQ((SQInteger)at + 1 + fl._arg1, (SQInteger)at + 3 + jmp._arg1 + 1);  // the body, after the test
+        EXPECT_EQ(fl._arg0, test._arg0);
+        EXPECT_EQ(fl._arg2, test._arg2);
+        EXPECT_EQ(fl._arg3 & 3, test._arg3);
+        EXPECT_EQ((fl._arg3 >> 2) & 3, c.kind);
+        EXPECT_EQ(ForLoopStep(fl._arg3), c.step);
+    }
+    const char *plain[] = {
+        "for (local i = 0; i < n; i += 9) s += i;",       // a step past what FORLOOP holds
+        "for (local i = 0; i < n; i *= 2) s += i;",
+        "for (local i = 0; i < n; i++, s++) s += i;",
+        "for (local i = 0; n > i; i++) s += i;",          // the counter on the right
+        "for (local i = 0; i < n + 1; i++) s += i;",      // a test of more than one instruction
+        "for (local i = 0; i < 9.5; i++) s += i;",        // the float is loaded first
+        "for (local i = 0; i < n; s++) s += i;",          // the test is not of the counter
+        "for (local i = 0; i != n; i++) s += i;",
+        "for (local i = 0; i < n;) s += i++;",
+        "for (local i = 0; ; i++) if (i > n) break;",
+        "local t = {i = 0}; for (; t.i < n; t.i++) s++;",
+    };
+    for (const char *loop : plain) {
+        SCOPED_TRACE(loop);
+        SQObjectPtr p = proto(std::string("local n = 10, s = 0; ") + loop);
+        EXPECT_EQ(Count(Fn(p), OP_FORLOOP), 0u);
+    }
+    // nested loops: one each
+    SQObjectPtr p = proto("local s = 0; for (local i = 0; i < 3; i++) for (local j = i; j < 4; j++) s++;");
+    EXPECT_EQ(Count(Fn(p), OP_FORLOOP), 2u);
+}
+
 // i += 2 on a local takes the integer into the instruction, as i = i + 2 does.
 TEST_F(CompilerTest, CompoundAssignmentOfAnIntegerToALocal) {
     SQObjectPtr p = proto("local a = 1; a += 2; a -= 5; a += 1.5; a *= 3;");

@@ -114,7 +114,9 @@ TEST_F(CompilerTest, EveryEngineInstructionHasATranslation) {
         cnut::LibCode c;
         std::string error;
         EXPECT_TRUE(cnut::Translate(f, c, error)) << "opcode " << op << ": " << error;
-        EXPECT_GT(c.starts[1], c.starts[0]) << "opcode " << op << " translates to nothing";
+        // FORLOOP stands for the increment, jump back and test written after it
+        if (op == OP_FORLOOP) EXPECT_EQ(c.starts[1], c.starts[0]) << "FORLOOP is written";
+        else EXPECT_GT(c.starts[1], c.starts[0]) << "opcode " << op << " translates to nothing";
     }
 }
 

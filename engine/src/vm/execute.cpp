@@ -1315,6 +1315,34 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     }
                     SLOW_PATH_THEN((a(x), b(y)), CompareOp(OP3, a, b, res), if (sq_isfalse(res)) ci->_ip += OP1);
                 }
+                OPCODE(FORLOOP) {
+                    // the increment, the jump back and the loop's test in one step; whatever
+                    // their fast paths would not do, they do themselves (they follow)
+                    SQObjectPtr &x = STK(OPA);
+                    const unsigned char fl = OP3;
+                    SQObject imm;
+                    const SQObject *y;
+                    if (((fl >> 2) & 3) == FORL_REG) {
+                        y = &STK(OP2);
+                    } else if (((fl >> 2) & 3) == FORL_INT) {
+                        imm._type = OT_INTEGER;
+                        imm._unVal.nInteger = (SQInteger)(signed char)OP2;
+                        y = &imm;
+                    } else {
+                        y = &LIT(OP2);
+                    }
+                    if (sqtype(x) == OT_INTEGER && (sqtype(*y) == OT_INTEGER || sqtype(*y) == OT_FLOAT) &&
+                        !*interrupt && !_hooked) {
+                        _integer(x) = wadd(_integer(x), ForLoopStep(fl));
+                        bool r;
+                        num_cmp(fl & 3, x, *y, r);  // the limit read after the step: it may be R[A]
+                        IP += r ? OP1 : 2;
+                        NEXT();
+                    }
+                    // counted as one of the instructions it stands for: not counted itself
+                    if (_budgeton) _sharedstate->_budget++;
+                    NEXT();
+                }
 #ifndef SQ_COMPUTED_GOTO
                 default:
                     Raise_Error("invalid instruction");
