@@ -115,7 +115,7 @@ TEST_F(CompilerTest, EveryEngineInstructionHasATranslation) {
         std::string error;
         EXPECT_TRUE(cnut::Translate(f, c, error)) << "opcode " << op << ": " << error;
         // FORLOOP stands for the increment, jump back and test written after it
-        if (op == OP_FORLOOP) EXPECT_EQ(c.starts[1], c.starts[0]) << "FORLOOP is written";
+        if (op == OP_FORLOOP || op == OP_FORLOOPI || op == OP_FORLOOPK) EXPECT_EQ(c.starts[1], c.starts[0]) << "FORLOOP is written";
         else EXPECT_GT(c.starts[1], c.starts[0]) << "opcode " << op << " translates to nothing";
     }
 }

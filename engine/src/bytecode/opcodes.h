@@ -46,16 +46,17 @@ constexpr unsigned char INCF_DEC = 0x01;      // -- instead of ++
 enum SQAppendKind : unsigned char { APPK_REG = 0, APPK_LITERAL, APPK_INT, APPK_FLOAT, APPK_BOOL };
 constexpr unsigned char INCF_POSTFIX = 0x02;  // result is the old value
 
-// arg3 of FORLOOP: the comparison (CMP_G .. CMP_LE) in bits 0-1, the limit's kind in bits 2-3,
-// the step (signed, -8 .. 7 but not 0) in bits 4-7.
-enum SQForLimit : unsigned char { FORL_REG = 0, FORL_INT, FORL_LITERAL };
-constexpr unsigned char ForLoopFlags(unsigned char cmp, SQForLimit kind, int step) {
-    return (unsigned char)((cmp & 3) | (kind << 2) | ((step & 15) << 4));
-}
-constexpr int ForLoopStep(unsigned char flags) { return (signed char)flags >> 4; }
-
 enum SQBitwiseOp { BW_AND = 0, BW_OR, BW_XOR, BW_SHIFTL, BW_SHIFTR, BW_USHIFTR };
 enum SQCmpOp { CMP_G = 0, CMP_GE, CMP_L, CMP_LE, CMP_3W };
+// arg3 of FORLOOP, FORLOOPI, FORLOOPK: in bits 0-2 the outcomes of comparing the counter with
+// the limit that go on with the loop, in bits 3-7 the step (-16 .. 15, not 0).
+constexpr unsigned char FORC_GREATER = 1, FORC_EQUAL = 2, FORC_LESS = 4;
+constexpr unsigned char ForLoopFlags(SQCmpOp cmp, int step) {
+    const unsigned char go = cmp == CMP_G ? FORC_GREATER : cmp == CMP_GE ? FORC_GREATER | FORC_EQUAL
+                             : cmp == CMP_L ? FORC_LESS : FORC_LESS | FORC_EQUAL;
+    return (unsigned char)(go | ((step & 31) << 3));
+}
+constexpr int ForLoopStep(unsigned char flags) { return (signed char)flags >> 3; }
 
 #define SQ_OPCODES(X) \
     /* R[A] = K[arg1] */                                                                     \
@@ -187,11 +188,11 @@ enum SQCmpOp { CMP_G = 0, CMP_GE, CMP_L, CMP_LE, CMP_3W };
     X(LINE)                                                                                  \
     /* the bottom of a counted for loop, before its increment (R[A] += step: INCL, ADDI or  \
        SUBI), the jump back and, at the jump's target, its test (JCMP, JCMPI or JCMPK of     \
-       R[A] against the limit; arg3 FORLOOP flags, the limit R[arg2], the integer arg2 or     \
-       K[arg2]). An integer R[A] and a number as limit: R[A] += step, then pc += arg1 (the    \
-       body, after the test) when the test holds, else pc += 2 (past the jump). Anything else \
-       (and a stop request, a debug hook or a budget): nothing, those instructions run. */    \
-    X(FORLOOP)
+       R[A] against the limit R[arg2], the integer arg2 or K[arg2]); arg3 FORLOOP flags.     \
+       With an integer R[A] and a number as limit: R[A] += step, then pc += arg1 (the body,   \
+       after the test) when the test holds, else pc += 2 (past the jump). Anything else (and \
+       a stop request, a debug hook, a budget): nothing, and those instructions run. */      \
+    X(FORLOOP) X(FORLOOPI) X(FORLOOPK)
 
 enum SQOpcode : unsigned char {
 #define SQ_OP_ENUM(name) OP_##name,

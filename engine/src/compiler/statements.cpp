@@ -296,16 +296,16 @@ void SQCompiler::EmitForLoop(SQInstruction test, const std::vector<SQInstruction
     } else {
         return;
     }
-    if (step < -8 || step > 7 || step == 0 || test._arg0 != counter || test._arg3 > CMP_LE) return;
-    SQForLimit kind;
+    if (step < -16 || step > 15 || step == 0 || test._arg0 != counter || test._arg3 > CMP_LE) return;
+    unsigned char op;
     switch (test.op) {
-    case OP_JCMP: kind = FORL_REG; break;
-    case OP_JCMPI: kind = FORL_INT; break;
-    case OP_JCMPK: kind = FORL_LITERAL; break;
+    case OP_JCMP: op = OP_FORLOOP; break;
+    case OP_JCMPI: op = OP_FORLOOPI; break;
+    case OP_JCMPK: op = OP_FORLOOPK; break;
     default: return;
     }
     const SQInteger offset = (SQInteger)body - (SQInteger)(_fs->Pos() + 1);
-    _fs->Emit(OP_FORLOOP, counter, offset, test._arg2, ForLoopFlags(test._arg3, kind, (int)step));
+    _fs->Emit(op, counter, offset, test._arg2, ForLoopFlags((SQCmpOp)test._arg3, (int)step));
 }
 
 void SQCompiler::ForeachStatement() {

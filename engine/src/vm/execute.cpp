@@ -1315,31 +1315,51 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                     }
                     SLOW_PATH_THEN((a(x), b(y)), CompareOp(OP3, a, b, res), if (sq_isfalse(res)) ci->_ip += OP1);
                 }
-                OPCODE(FORLOOP) {
-                    // the increment, the jump back and the loop's test in one step; whatever
-                    // their fast paths would not do, they do themselves (they follow)
+                // the increment, the jump back and the loop's test in one step; whatever their
+                // fast paths would not do, they do themselves (they follow)
+#define SQ_FORLOOP(name, limit)                                                              \
+                OPCODE(name) {                                                                \
+                    SQObjectPtr &x = STK(OPA);                                                \
+                    const SQObject &y = (limit);                                              \
+                    if (((sqtype(x) ^ OT_INTEGER) | (sqtype(y) ^ OT_INTEGER)) == 0 &&         \
+                        (*interrupt | (int)_hooked) == 0) {                                   \
+                        const unsigned char fl = OP3;                                         \
+                        const SQInteger i = wadd(_integer(x), ForLoopStep(fl));               \
+                        _integer(x) = i;                                                      \
+                        /* the limit is read after the step: it may be R[A] */                \
+                        const SQInteger k = _integer(y);                                      \
+                        const unsigned outcome = (unsigned)(i < k) * 2 + (unsigned)(i == k);  \
+                        IP += ((fl >> outcome) & 1) ? OP1 : 2;                                \
+                        NEXT();                                                               \
+                    }                                                                         \
+                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_FLOAT &&                   \
+                        (*interrupt | (int)_hooked) == 0) {                                   \
+                        /* compared as floats, NaN above everything, as JCMP compares */      \
+                        const unsigned char fl = OP3;                                         \
+                        const SQInteger i = wadd(_integer(x), ForLoopStep(fl));               \
+                        _integer(x) = i;                                                      \
+                        const SQFloat a = (SQFloat)i, b = _float(y);                          \
+                        const unsigned outcome = (unsigned)(a < b) * 2 + (unsigned)(a == b);  \
+                        IP += ((fl >> outcome) & 1) ? OP1 : 2;                                \
+                        NEXT();                                                               \
+                    }                                                                         \
+                    /* counted as the instructions it stands for, not itself */              \
+                    if (_budgeton) _sharedstate->_budget++;                                   \
+                    NEXT();                                                                   \
+                }
+                SQ_FORLOOP(FORLOOP, STK(OP2))
+                SQ_FORLOOP(FORLOOPK, LIT(OP2))
+#undef SQ_FORLOOP
+                OPCODE(FORLOOPI) {
                     SQObjectPtr &x = STK(OPA);
-                    const unsigned char fl = OP3;
-                    SQObject imm;
-                    const SQObject *y;
-                    if (((fl >> 2) & 3) == FORL_REG) {
-                        y = &STK(OP2);
-                    } else if (((fl >> 2) & 3) == FORL_INT) {
-                        imm._type = OT_INTEGER;
-                        imm._unVal.nInteger = (SQInteger)(signed char)OP2;
-                        y = &imm;
-                    } else {
-                        y = &LIT(OP2);
-                    }
-                    if (sqtype(x) == OT_INTEGER && (sqtype(*y) == OT_INTEGER || sqtype(*y) == OT_FLOAT) &&
-                        !*interrupt && !_hooked) {
-                        _integer(x) = wadd(_integer(x), ForLoopStep(fl));
-                        bool r;
-                        num_cmp(fl & 3, x, *y, r);  // the limit read after the step: it may be R[A]
-                        IP += r ? OP1 : 2;
+                    if (sqtype(x) == OT_INTEGER && (*interrupt | (int)_hooked) == 0) {
+                        const unsigned char fl = OP3;
+                        const SQInteger i = wadd(_integer(x), ForLoopStep(fl)), k = (signed char)OP2;
+                        _integer(x) = i;
+                        const unsigned outcome = (unsigned)(i < k) * 2 + (unsigned)(i == k);
+                        IP += ((fl >> outcome) & 1) ? OP1 : 2;
                         NEXT();
                     }
-                    // counted as one of the instructions it stands for: not counted itself
                     if (_budgeton) _sharedstate->_budget++;
                     NEXT();
                 }
