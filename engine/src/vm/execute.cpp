@@ -1325,9 +1325,9 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         (*interrupt | (int)_hooked) == 0) {                                   \
                         const unsigned char fl = OP3;                                         \
                         const SQInteger i = wadd(_integer(x), ForLoopStep(fl));               \
+                        /* the limit is read before the store (a limit R[A] is the new i) */ \
+                        const SQInteger k = &y == &x ? i : _integer(y);                       \
                         _integer(x) = i;                                                      \
-                        /* the limit is read after the step: it may be R[A] */                \
-                        const SQInteger k = _integer(y);                                      \
                         const unsigned outcome = (unsigned)(i < k) * 2 + (unsigned)(i == k);  \
                         IP += ((fl >> outcome) & 1) ? OP1 : 2;                                \
                         NEXT();                                                               \
@@ -1337,8 +1337,8 @@ bool SQVM::Interpret(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase,
                         /* compared as floats, NaN above everything, as JCMP compares */      \
                         const unsigned char fl = OP3;                                         \
                         const SQInteger i = wadd(_integer(x), ForLoopStep(fl));               \
-                        _integer(x) = i;                                                      \
                         const SQFloat a = (SQFloat)i, b = _float(y);                          \
+                        _integer(x) = i;                                                      \
                         const unsigned outcome = (unsigned)(a < b) * 2 + (unsigned)(a == b);  \
                         IP += ((fl >> outcome) & 1) ? OP1 : 2;                                \
                         NEXT();                                                               \
