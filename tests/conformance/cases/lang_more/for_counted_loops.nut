@@ -44,6 +44,13 @@ local nan = 0.0 / 0.0
 s = 0
 for (local i = 0; i < nan; i++) s++
 show("nan limit", s)
+s = ""
+local big = 16777216.0
+for (local i = 16777212; i <= big; i++) s += i + " "
+show("compared as floats", s)
+s = ""
+for (local i = 16777220; i > big; i -= 3) s += i + " "
+show("compared as floats, down", s)
 
 // the body changes the counter or the limit
 s = ""
