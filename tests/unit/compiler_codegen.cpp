@@ -138,6 +138,84 @@ TEST_F(CompilerTest, EqualityTestsJumpWithoutABool) {
     EXPECT_EQ(Count(f, OP_JZ), 0u);
 }
 
+// A counted for loop ends in FORLOOP (FORLOOPI, FORLOOPK), then its increment and the jump back
+// to its test: FORLOOP names the test's counter and limit, the outcomes that go on, the step,
+// and jumps to the body.
+TEST_F(CompilerTest, CountedForLoopsEndInForloop) {
+    struct Case { const char *loop; SQOpcode test, fused; unsigned char go; int step; };
+    const unsigned char G = FORC_GREATER, E = FORC_EQUAL, L = FORC_LESS;
+    const Case fused[] = {
+        {"for (local i = 0; i < n; i++) s += i;", OP_JCMP, OP_FORLOOP, L, 1},
+        {"for (local i = 0; i <= 100; ++i) s += i;", OP_JCMPI, OP_FORLOOPI, L | E, 1},
+        {"for (local i = 9; i >= 0; i--) s += i;", OP_JCMPI, OP_FORLOOPI, G | E, -1},
+        {"for (local i = 9; i > 1000; --i) s += i;", OP_JCMPK, OP_FORLOOPK, G, -1},
+        {"for (local i = 0; i < n; i += 7) s += i;", OP_JCMP, OP_FORLOOP, L, 7},
+        {"for (local i = 0; i < n; i += 15) s += i;", OP_JCMP, OP_FORLOOP, L, 15},
+        {"for (local i = 0; i >= n; i -= 16) s += i;", OP_JCMP, OP_FORLOOP, G | E, -16},
+        {"for (local i = 0; i < n; i = i + 3) s += i;", OP_JCMP, OP_FORLOOP, L, 3},
+        {"for (local i = 0; i < n; i++) { if (i == 2) continue; if (i == 5) break; s += i; }", OP_JCMP, OP_FORLOOP, L, 1},
+        {"local i = 0; for (; i < n; i++) s += i;", OP_JCMP, OP_FORLOOP, L, 1},
+        {"for (local i = 0; i < i; i++) s += i;", OP_JCMP, OP_FORLOOP, L, 1},
+    };
+    for (const Case &c : fused) {
+        SCOPED_TRACE(c.loop);
+        SQObjectPtr p = proto(std::string("local n = 10, s = 0; ") + c.loop);
+        SQFunctionProto *f = Fn(p);
+        ASSERT_EQ(Count(f, c.fused), 1u);
+        const std::vector<SQInstruction> &code = f->_instructions;
+        size_t at = 0;
+        while (code[at].op != c.fused) at++;
+        const SQInstruction &fl = code[at];
+        ASSERT_LT(at + 2, code.size());
+        const SQInstruction &jmp = code[at + 2];
+        ASSERT_EQ(jmp.op, OP_JMP);
+        const SQInteger testat = (SQInteger)at + 3 + jmp._arg1;
+        const SQInstruction &test = code[(size_t)testat];
+        EXPECT_EQ(test.op, c.test);
+        EXPECT_EQ((SQInteger)at + 1 + fl._arg1, testat + 1);  // the body, after the test
+        EXPECT_EQ((SQInteger)at + 3, testat + 1 + test._arg1);  // both leave the loop at one place
+        EXPECT_EQ(fl._arg0, test._arg0);
+        EXPECT_EQ(fl._arg2, test._arg2);
+        EXPECT_EQ(fl._arg3 & 7, c.go);
+        EXPECT_EQ(ForLoopStep(fl._arg3), c.step);
+    }
+    const char *plain[] = {
+        "for (local i = 0; i < n; i += 16) s += i;",      // a step past what FORLOOP holds
+        "for (local i = 0; i < n; i -= 17) s += i;",
+        "for (local i = 0; i < n; i *= 2) s += i;",
+        "for (local i = 0; i < n; i++, s++) s += i;",
+        "for (local i = 0; n > i; i++) s += i;",          // the counter on the right
+        "for (local i = 0; i < n + 1; i++) s += i;",      // a test of more than one instruction
+        "for (local i = 0; i < 9.5; i++) s += i;",        // the float is loaded first
+        "for (local i = 0; i < n; s++) s += i;",          // the test is not of the counter
+        "for (local i = 0; i != n; i++) s += i;",
+        "for (local i = 0; i < n;) s += i++;",
+        "for (local i = 0; ; i++) if (i > n) break;",
+        "local t = {i = 0}; for (; t.i < n; t.i++) s++;",
+    };
+    for (const char *loop : plain) {
+        SCOPED_TRACE(loop);
+        SQObjectPtr p = proto(std::string("local n = 10, s = 0; ") + loop);
+        SQFunctionProto *f = Fn(p);
+        EXPECT_EQ(Count(f, OP_FORLOOP) + Count(f, OP_FORLOOPI) + Count(f, OP_FORLOOPK), 0u);
+    }
+    // nested loops: one each
+    SQObjectPtr p = proto("local s = 0; for (local i = 0; i < 3; i++) for (local j = i; j < 4; j++) s++;");
+    EXPECT_EQ(Count(Fn(p), OP_FORLOOP) + Count(Fn(p), OP_FORLOOPI), 2u);
+}
+
+// i += 2 on a local takes the integer into the instruction, as i = i + 2 does.
+TEST_F(CompilerTest, CompoundAssignmentOfAnIntegerToALocal) {
+    SQObjectPtr p = proto("local a = 1; a += 2; a -= 5; a += 1.5; a *= 3;");
+    SQFunctionProto *f = Fn(p);
+    EXPECT_EQ(Count(f, OP_ADDI), 1u);
+    EXPECT_EQ(Count(f, OP_SUBI), 1u);
+    EXPECT_EQ(Count(f, OP_ADD), 1u);
+    EXPECT_EQ(Count(f, OP_MUL), 1u);
+    EXPECT_EQ(run("local a = 1; a += 2; a -= 5; print(a); local s = \"x\"; s += 1; s -= 0;"),
+              "-2error: arith op - on between 'string' and 'integer'");
+}
+
 TEST_F(CompilerTest, NoMovesForArithmeticIntoLocals) {
     SQObjectPtr p = proto("local a = 1, b = 2; local c = a + b; c = a * b; c = -a; local d = c;");
     SQFunctionProto *f = Fn(p);

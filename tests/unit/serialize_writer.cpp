@@ -101,6 +101,32 @@ TEST_F(CompilerTest, WriterTranslationsKeepTheirShape) {
     EXPECT_EQ(functions, 3);
 }
 
+// FORLOOP is left out: the library runs the increment, jump back and test after it, and a
+// continue that jumps to FORLOOP lands on the increment.
+TEST_F(CompilerTest, WriterLeavesOutForloop) {
+    SQObjectPtr p = proto("local s = 0, n = 9;\n"
+                          "for (local i = 0; i < n; i++) { if (i == 2) continue; s += i; }\n"
+                          "for (local i = 9; i >= 0; i -= 3) { if (i == 6) continue; s += i; }\n"
+                          "for (local i = 0; i < 1000; i++) s++;\n");
+    SQFunctionProto *f = _funcproto(p);
+    int functions = 0;
+    CheckTree(f, functions);
+    cnut::LibCode c;
+    std::string error;
+    ASSERT_TRUE(cnut::Translate(f, c, error)) << error;
+    size_t loops = 0;
+    for (size_t i = 0; i < f->_instructions.size(); i++) {
+        const unsigned char op = f->_instructions[i].op;
+        if (op != OP_FORLOOP && op != OP_FORLOOPI && op != OP_FORLOOPK) continue;
+        loops++;
+        EXPECT_EQ(c.starts[i], c.starts[i + 1]);
+        ASSERT_LT(c.starts[i], c.code.size());
+        const unsigned char first = c.code[c.starts[i]].op;  // the increment's sequence
+        EXPECT_TRUE(first == cnut::INCL || first == cnut::LOADINT) << (int)first;
+    }
+    EXPECT_EQ(loops, 3u);
+}
+
 // Each engine instruction alone in a function (with what it refers to): a translation exists.
 TEST_F(CompilerTest, EveryEngineInstructionHasATranslation) {
     for (int op = 0; op < OP_COUNT; op++) {
@@ -114,7 +140,9 @@ TEST_F(CompilerTest, EveryEngineInstructionHasATranslation) {
         cnut::LibCode c;
         std::string error;
         EXPECT_TRUE(cnut::Translate(f, c, error)) << "opcode " << op << ": " << error;
-        EXPECT_GT(c.starts[1], c.starts[0]) << "opcode " << op << " translates to nothing";
+        // FORLOOP stands for the increment, jump back and test written after it
+        if (op == OP_FORLOOP || op == OP_FORLOOPI || op == OP_FORLOOPK) EXPECT_EQ(c.starts[1], c.starts[0]) << "FORLOOP is written";
+        else EXPECT_GT(c.starts[1], c.starts[0]) << "opcode " << op << " translates to nothing";
     }
 }
 

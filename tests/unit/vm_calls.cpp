@@ -118,6 +118,38 @@ TEST_F(VmCalls, InstructionBudgetEndsEndlessLoops) {
     EXPECT_EQ(run("local n = 0; for (local i = 0; i < 200000; i++) n++; print(n);"), "200000");
 }
 
+// A counted for loop costs the budget about what the same while loop costs: the smallest
+// budget that runs each is close.
+TEST_F(VmCalls, InstructionBudgetOfCountedLoops) {
+    auto least = [this](const std::string &src) {
+        SQInteger lo = 1, hi = 1000000;
+        while (lo < hi) {
+            const SQInteger mid = (lo + hi) / 2;
+            sq_setinstructionbudget(v_, mid);
+            if (run(src) == "error: instruction budget exceeded") lo = mid + 1;
+            else hi = mid;
+        }
+        sq_setinstructionbudget(v_, 0);
+        return lo;
+    };
+    const std::pair<const char *, const char *> pairs[] = {
+        {"for (local i = 0; i < 1000; i++) {}", "local i = 0; while (i < 1000) i++;"},
+        {"local n = 700; for (local i = 0; i <= n; ++i) {}", "local n = 700; local i = 0; while (i <= n) ++i;"},
+        {"for (local i = 2000; i > 0; i -= 3) {}", "local i = 2000; while (i > 0) i -= 3;"},
+        {"local n = 600.5; for (local i = 0; i < n; i++) {}", "local n = 600.5; local i = 0; while (i < n) i++;"},
+        {"for (local i = 0.0; i < 900; i++) {}", "local i = 0.0; while (i < 900) i++;"},
+    };
+    // a round is charged the instructions the loop spans: the counted loop's one more (its
+    // fused step, which does nothing while the budget counts) at most
+    for (const auto &[loop, same] : pairs) {
+        SCOPED_TRACE(loop);
+        const SQInteger a = least(loop), b = least(same);
+        EXPECT_GE(a, b);
+        EXPECT_LE(a, b * 3 / 2);
+        EXPECT_GT(b, 900);
+    }
+}
+
 // Loops of few instructions that do ever more work, or that hand the work to new threads,
 // still end soon: the budget is shared by the threads and charged for the work natives and
 // allocations do.

@@ -34,6 +34,9 @@ TEST_F(VmInterrupt, EveryKindOfLoopAndCallStops) {
         {"stop(); while (true) {}", ""},
         {"stop(); for (;;) {}", ""},
         {"stop(); do {} while (true);", ""},
+        {"for (local i = 0; i < 100; i++) { if (i == 3) stop(); print(i); }", "0123"},  // counted loops
+        {"local n = 100; for (local i = n; i > 0; i -= 2) { print(i); stop(); }", "100"},
+        {"for (local i = 0; i < 100; i++) { print(i); if (i == 1) { stop(); continue; } }", "01"},
         {"stop(); foreach (i in [1, 2, 3]) print(i);", "1"},
         {"stop(); local i = 0; while (i < 10) { i++; if (i > 0) continue; }", ""},
         {"function f(n) { return f(n + 1); } stop(); f(0);", ""},         // tail calls

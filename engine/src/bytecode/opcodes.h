@@ -48,6 +48,15 @@ constexpr unsigned char INCF_POSTFIX = 0x02;  // result is the old value
 
 enum SQBitwiseOp { BW_AND = 0, BW_OR, BW_XOR, BW_SHIFTL, BW_SHIFTR, BW_USHIFTR };
 enum SQCmpOp { CMP_G = 0, CMP_GE, CMP_L, CMP_LE, CMP_3W };
+// arg3 of FORLOOP, FORLOOPI, FORLOOPK: in bits 0-2 the outcomes of comparing the counter with
+// the limit that go on with the loop, in bits 3-7 the step (-16 .. 15, not 0).
+constexpr unsigned char FORC_GREATER = 1, FORC_EQUAL = 2, FORC_LESS = 4;
+constexpr unsigned char ForLoopFlags(SQCmpOp cmp, int step) {
+    const unsigned char go = cmp == CMP_G ? FORC_GREATER : cmp == CMP_GE ? FORC_GREATER | FORC_EQUAL
+                             : cmp == CMP_L ? FORC_LESS : FORC_LESS | FORC_EQUAL;
+    return (unsigned char)(go | ((step & 31) << 3));
+}
+constexpr int ForLoopStep(unsigned char flags) { return (signed char)flags >> 3; }
 
 #define SQ_OPCODES(X) \
     /* R[A] = K[arg1] */                                                                     \
@@ -178,7 +187,14 @@ enum SQCmpOp { CMP_G = 0, CMP_GE, CMP_L, CMP_LE, CMP_3W };
     X(GETKTHIS)                                                                              \
     /* debug hook line event for line arg1: starts the statements of a new line in code      \
        compiled with debug information */                                                    \
-    X(LINE)
+    X(LINE)                                                                                  \
+    /* the bottom of a counted for loop, before its increment (R[A] += step: INCL, ADDI or  \
+       SUBI), the jump back and, at the jump's target, its test (JCMP, JCMPI or JCMPK of     \
+       R[A] against the limit R[arg2], the integer arg2 or K[arg2]); arg3 FORLOOP flags.     \
+       With an integer R[A] and a number as limit: R[A] += step, then pc += arg1 (the body,   \
+       after the test) when the test holds, else pc += 2 (past the jump). Anything else (and \
+       a stop request, a debug hook, a budget): nothing, and those instructions run. */      \
+    X(FORLOOP) X(FORLOOPI) X(FORLOOPK)
 
 enum SQOpcode : unsigned char {
 #define SQ_OP_ENUM(name) OP_##name,

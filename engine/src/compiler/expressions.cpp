@@ -316,6 +316,11 @@ void SQCompiler::Assign(SQExp &e, SQInteger op, bool discard) {
     unsigned char aop = ArithOp(op);
     switch (e.k) {
     case EXP_LOCAL: {
+        if (v.k == EXP_INT && v.ival >= INT32_MIN && v.ival <= INT32_MAX && (aop == OP_ADD || aop == OP_SUB)) {
+            // i += 2: the integer in the instruction, as in i = i + 2
+            _fs->Emit(aop == OP_ADD ? OP_ADDI : OP_SUBI, e.a, v.ival, e.a);
+            return;
+        }
         SQInteger r = ToAnyReg(v);
         FreeExp(v);
         _fs->Emit(aop, e.a, e.a, r);

@@ -67,6 +67,7 @@ private:
     void WhileStatement();
     void DoWhileStatement();
     void ForStatement();
+    void EmitForLoop(SQInstruction test, const std::vector<SQInstruction> &inc, size_t body);
     void ForeachStatement();
     void SwitchStatement();
     void BreakContinue(bool isbreak);

@@ -271,11 +271,41 @@ void SQCompiler::ForStatement() {
         _fs->_lineinfos.push_back(SQLineInfo{_fs->_currentline, (SQInteger)contpos});
         _fs->_lastline = _fs->_currentline;
     }
+    // A test of the counter against a number and a step of a few: FORLOOP before the increment
+    // runs the increment, the jump back and the test in one instruction.
+    if (jf == condpos && incstart == condpos + 1) EmitForLoop(_fs->_code[condpos], inc, condpos + 1);
     _fs->_code.insert(_fs->_code.end(), inc.begin(), inc.end());
     _fs->JumpBack(condpos);
     if (jf != kNoJump) _fs->PatchJumpHere(jf);
     for (size_t j : brk.breaks) _fs->PatchJumpHere(j);
     _fs->EndScope(scope);
+}
+
+// test: the loop's only test instruction; inc: its increment; body: where the body starts.
+void SQCompiler::EmitForLoop(SQInstruction test, const std::vector<SQInstruction> &inc, size_t body) {
+    if (inc.size() != 1) return;
+    const SQInstruction &i = inc[0];
+    SQInteger counter;
+    long long step;
+    if (i.op == OP_INCL && i._arg0 == NOREG) {
+        counter = i._arg1;
+        step = (i._arg3 & INCF_DEC) ? -1 : 1;
+    } else if ((i.op == OP_ADDI || i.op == OP_SUBI) && i._arg0 == i._arg2 && i._arg3 == 0) {
+        counter = i._arg0;
+        step = i.op == OP_ADDI ? (long long)i._arg1 : -(long long)i._arg1;
+    } else {
+        return;
+    }
+    if (step < -16 || step > 15 || step == 0 || test._arg0 != counter || test._arg3 > CMP_LE) return;
+    unsigned char op;
+    switch (test.op) {
+    case OP_JCMP: op = OP_FORLOOP; break;
+    case OP_JCMPI: op = OP_FORLOOPI; break;
+    case OP_JCMPK: op = OP_FORLOOPK; break;
+    default: return;
+    }
+    const SQInteger offset = (SQInteger)body - (SQInteger)(_fs->Pos() + 1);
+    _fs->Emit(op, counter, offset, test._arg2, ForLoopFlags((SQCmpOp)test._arg3, (int)step));
 }
 
 void SQCompiler::ForeachStatement() {

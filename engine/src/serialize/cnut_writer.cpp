@@ -51,7 +51,8 @@ unsigned char LibArith(unsigned char op) {
 bool IsJump(unsigned char op) {
     switch (op) {
     case OP_JMP: case OP_JZ: case OP_JNZ: case OP_JCMP: case OP_JCMPK: case OP_JCMPI: case OP_JEQK:
-    case OP_JNEK: case OP_JEQ: case OP_JNE: case OP_FOREACH: case OP_PUSHTRAP:
+    case OP_JNEK: case OP_JEQ: case OP_JNE: case OP_FOREACH: case OP_PUSHTRAP: case OP_FORLOOP:
+    case OP_FORLOOPI: case OP_FORLOOPK:
         return true;
     default:
         return false;
@@ -413,6 +414,8 @@ private:
             Put(Op::JZ, S(0), Offset(a1));
             break;
         case OP_LINE: Put(Op::LINE, 0, a1); break;
+        // the increment, jump back and test that follow it are the loop in the library's terms
+        case OP_FORLOOP: case OP_FORLOOPI: case OP_FORLOOPK: break;
         default: _bad = true; break;
         }
     }

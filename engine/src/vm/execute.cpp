@@ -413,7 +413,7 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                 // a jump (arg1: its offset) while a stop is requested or the budget counts:
                 // a loop's round is charged the instructions it spans
                 SAVEIP();
-                if (!Attend(OP1 < 0 ? 1 - (SQInteger)OP1 : 1)) THROWERR();
+                if (!Attend(OP1 < 0 ? -(SQInteger)OP1 : 1)) THROWERR();
                 IP += OP1;
                 NEXT();
                 OPCODE(LOAD) { STK(OPA) = LIT(OP1); NEXT(); }
@@ -1268,6 +1268,51 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                         NEXT();
                     }
                     SLOW_PATH_THEN((a(x), b(y)), CompareOp(OP3, a, b, res), if (sq_isfalse(res)) ci->_ip += OP1);
+                }
+                // the increment, the jump back and the loop's test in one step; whatever their
+                // fast paths would not do, they do themselves (they follow)
+#define SQ_FORLOOP(name, limit)                                                              \
+                OPCODE(name) {                                                                \
+                    SQObjectPtr &x = STK(OPA);                                                \
+                    const SQObject &y = (limit);                                              \
+                    if (((sqtype(x) ^ OT_INTEGER) | (sqtype(y) ^ OT_INTEGER)) == 0 &&         \
+                        *attention == 0 && !_debughookon) {                                   \
+                        const unsigned char fl = OP3;                                         \
+                        const SQInteger i = wadd(_integer(x), ForLoopStep(fl));               \
+                        /* the limit is read before the store (a limit R[A] is the new i) */ \
+                        const SQInteger k = &y == &x ? i : _integer(y);                       \
+                        _integer(x) = i;                                                      \
+                        const unsigned outcome = (unsigned)(i < k) * 2 + (unsigned)(i == k);  \
+                        IP += ((fl >> outcome) & 1) ? OP1 : 2;                                \
+                        NEXT();                                                               \
+                    }                                                                         \
+                    if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_FLOAT &&                   \
+                        *attention == 0 && !_debughookon) {                                   \
+                        /* compared as floats, NaN above everything, as JCMP compares */      \
+                        const unsigned char fl = OP3;                                         \
+                        const SQInteger i = wadd(_integer(x), ForLoopStep(fl));               \
+                        const SQFloat a = (SQFloat)i, b = _float(y);                          \
+                        _integer(x) = i;                                                      \
+                        const unsigned outcome = (unsigned)(a < b) * 2 + (unsigned)(a == b);  \
+                        IP += ((fl >> outcome) & 1) ? OP1 : 2;                                \
+                        NEXT();                                                               \
+                    }                                                                         \
+                    NEXT();                                                                   \
+                }
+                SQ_FORLOOP(FORLOOP, STK(OP2))
+                SQ_FORLOOP(FORLOOPK, LIT(OP2))
+#undef SQ_FORLOOP
+                OPCODE(FORLOOPI) {
+                    SQObjectPtr &x = STK(OPA);
+                    if (sqtype(x) == OT_INTEGER && *attention == 0 && !_debughookon) {
+                        const unsigned char fl = OP3;
+                        const SQInteger i = wadd(_integer(x), ForLoopStep(fl)), k = (signed char)OP2;
+                        _integer(x) = i;
+                        const unsigned outcome = (unsigned)(i < k) * 2 + (unsigned)(i == k);
+                        IP += ((fl >> outcome) & 1) ? OP1 : 2;
+                        NEXT();
+                    }
+                    NEXT();
                 }
 #ifndef SQ_COMPUTED_GOTO
                 default:
