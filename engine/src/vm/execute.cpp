@@ -311,6 +311,126 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
 // the same, the result going to R[A]
 #define SLOW_PATH(copies, op) SLOW_PATH_THEN(copies, op, STKF(OPA) = std::move(res))
 
+// CALL's long way: the callee at stack index at, called with the n arguments at base; the
+// result for the caller's register tgt (-1: none). 1: a frame was pushed or the result
+// stored, 0: the thread suspended (the value for the resumer in outres), -1: error raised.
+int SQVM::CallOther(SQInteger at, SQInt32 tgt, SQInteger n, SQInteger base, SQObjectPtr &outres) {
+    {
+        // the callee's register lies below the new frame: no copy needed
+        const SQObjectPtr &cref = _stack[(size_t)at];
+        if (sqtype(cref) == OT_CLOSURE && !_closure(cref)->_function->_bgenerator && at < base)
+            return StartCall(_closure(cref), tgt, n, base, false) ? 1 : -1;
+        if (sqtype(cref) == OT_NATIVECLOSURE) {
+            // (the native's frame keeps it alive: no copy)
+            bool suspend = false;
+            SQObjectPtr ret;
+            if (!CallNative(_nativeclosure(cref), n, base, ret, suspend)) return -1;
+            if (suspend) {
+                _suspended = 1;
+                _suspended_target = tgt;
+                _suspended_root = (ci->_flags & CI_ROOT) != 0;
+                outres = std::move(ret);
+                return 0;
+            }
+            if (tgt != -1) STKF(tgt) = std::move(ret);
+            return 1;
+        }
+    }
+    SQObjectPtr callee(_stack[(size_t)at]), res;
+    switch (sqtype(callee)) {
+    case OT_CLOSURE: {
+        SQClosure *c = _closure(callee);
+        if (!c->_function->_bgenerator) return StartCall(c, tgt, n, base, false) ? 1 : -1;
+        if (!MakeGenerator(c, n, base, res)) return -1;
+        break;
+    }
+    case OT_CLASS: {
+        int r = Construct(_class(callee), tgt, n, base, 0, res);
+        if (r != 0) return r < 0 ? -1 : 1;
+        break;
+    }
+    default:
+        if (!Call(callee, n, base, res, SQFalse)) return -1;
+        break;
+    }
+    if (tgt != -1) STKF(tgt) = std::move(res);
+    return 1;
+}
+
+// TAILCALL's long way, where the frame cannot be reused: the callee with the n arguments at
+// register from. 1: a frame was pushed (its result is this frame's), 2: the result is in
+// retval for this frame to return, 0: the thread suspended (the value in outres; the frame
+// resumes by returning the wakeup value), -1: error raised.
+int SQVM::TailCallOther(SQObjectPtr &callee, SQInteger from, SQInteger n, SQObjectPtr &retval,
+                        SQObjectPtr &outres) {
+    SQInteger base = _stackbase + from;
+    if (sqtype(callee) == OT_CLOSURE && !_closure(callee)->_function->_bgenerator) {
+        // a plain call whose result this frame returns
+        if (!StartCall(_closure(callee), -1, n, base, false)) return -1;
+        ci->_flags |= CI_TAILRET;
+        return 1;
+    }
+    if (sqtype(callee) == OT_CLASS) {
+        // as a plain call: the constructor's frame stays above this one
+        SQObjectPtr newinst;
+        int r = Construct(_class(callee), -1, n, base, CI_TAILRET, newinst);
+        if (r < 0) return -1;
+        if (r == 1) return 1;
+        retval = std::move(newinst);
+        return 2;
+    }
+    SQObjectPtr ret;
+    if (sqtype(callee) == OT_NATIVECLOSURE) {
+        bool suspend = false;
+        if (!CallNative(_nativeclosure(callee), n, base, ret, suspend)) return -1;
+        if (suspend) {
+            // resumed as if the frame had done "return <wakeup value>"
+            _suspended = 1;
+            _suspended_target = from;
+            _suspended_root = (ci->_flags & CI_ROOT) != 0;
+            ci->_ip = &s_tailreturn[from];
+            outres = std::move(ret);
+            return 0;
+        }
+    } else if (sqtype(callee) == OT_CLOSURE) {
+        if (!MakeGenerator(_closure(callee), n, base, ret)) return -1;
+    } else {
+        if (!Call(callee, n, base, ret, SQFalse)) return -1;
+    }
+    retval = std::move(ret);
+    return 2;
+}
+
+// NEWCLASS: R[target] = a class deriving from R[baseidx] (-1: none), with the attributes in
+// R[attridx] (NOREG: none); the base's _inherited runs. False on error.
+bool SQVM::NewClass(SQInteger target, SQInteger baseidx, SQInteger attridx) {
+    SQClass *base = nullptr;
+    if (baseidx != -1) {
+        const SQObjectPtr &b = STKF(baseidx);
+        if (sqtype(b) != OT_CLASS) {
+            Raise_Error("trying to inherit from a %s", sq_typename(b));
+            return false;
+        }
+        base = _class(b);
+    }
+    SQObjectPtr attrs;
+    if (attridx != NOREG) attrs = STKF(attridx);
+    SQObjectPtr co(SQClass::Create(_sharedstate, base));
+    _class(co)->_attributes = attrs;
+    if (base && sqtype(base->_metamethods[MT_INHERITED]) != OT_NULL) {
+        SQObjectPtr mm(base->_metamethods[MT_INHERITED]), tmp;
+        Push(co);
+        Push(attrs);
+        _nmetamethodscall++;
+        bool ok = Call(mm, 2, _top - 2, tmp, SQFalse);
+        _nmetamethodscall--;
+        Pop(2);
+        if (!ok) return false;
+    }
+    STKF(target) = std::move(co);
+    return true;
+}
+
 bool SQVM::Execute(SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
                    SQBool raiseerror, ExecutionType et) {
     if (!EnterNative()) return false;
@@ -737,58 +857,10 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                         }
                     }
                     SAVEIP();
-                    SQInteger base = _stackbase + OP2;
-                    SQInteger n = OP3;
-                    SQInt32 tgt = TGT(OPA);
-                    {
-                        // the callee's register lies below the new frame: no copy needed
-                        const SQObjectPtr &cref = STK(OP1);
-                        if (sqtype(cref) == OT_CLOSURE && !_closure(cref)->_function->_bgenerator && OP1 < OP2) {
-                            if (!StartCall(_closure(cref), tgt, n, base, false)) THROWERR();
-                            DISPATCH_R();
-                        }
-                    }
-                    if (sqtype(STK(OP1)) == OT_NATIVECLOSURE) {
-                        // (the native's frame keeps it alive: no copy)
-                        bool suspend = false;
-                        SQObjectPtr ret;
-                        if (!CallNative(_nativeclosure(STK(OP1)), n, base, ret, suspend)) THROWERR();
-                        if (suspend) {
-                            _suspended = 1;
-                            _suspended_target = tgt;
-                            _suspended_root = (ci->_flags & CI_ROOT) != 0;
-                            outres = std::move(ret);
-                            return true;
-                        }
-                        if (tgt != -1) STKF(tgt) = std::move(ret);
-                        DISPATCH_R();
-                    }
-                    SQObjectPtr callee(STK(OP1));
-                    switch (sqtype(callee)) {
-                    case OT_CLOSURE: {
-                        SQClosure *c = _closure(callee);
-                        if (!c->_function->_bgenerator) {
-                            if (!StartCall(c, tgt, n, base, false)) THROWERR();
-                            DISPATCH_R();
-                        }
-                        SQObjectPtr g;
-                        if (!MakeGenerator(c, n, base, g)) THROWERR();
-                        if (tgt != -1) STKF(tgt) = std::move(g);
-                        DISPATCH_R();
-                    }
-                    case OT_CLASS: {
-                        SQObjectPtr newinst;
-                        int r = Construct(_class(callee), tgt, n, base, 0, newinst);
-                        if (r < 0) THROWERR();
-                        if (r == 0 && tgt != -1) STKF(tgt) = std::move(newinst);
-                        DISPATCH_R();
-                    }
-                    default: {
-                        SQObjectPtr tmp;
-                        if (!Call(callee, n, base, tmp, SQFalse)) THROWERR();
-                        if (tgt != -1) STKF(tgt) = std::move(tmp);
-                        DISPATCH_R();
-                    }
+                    switch (CallOther(_stackbase + OP1, TGT(OPA), OP3, _stackbase + OP2, outres)) {
+                    case 0: return true;
+                    case -1: THROWERR();
+                    default: DISPATCH_R();
                     }
                 }
                 OPCODE(TAILCALL) {
@@ -806,42 +878,12 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                         if (!StartCall(cl, ci->_target, n, _stackbase, true)) THROWERR();
                         DISPATCH_R();
                     }
-                    SQInteger base = _stackbase + OP2;
-                    if (sqtype(callee) == OT_CLOSURE && !_closure(callee)->_function->_bgenerator) {
-                        // a plain call whose result this frame returns
-                        if (!StartCall(_closure(callee), -1, n, base, false)) THROWERR();
-                        ci->_flags |= CI_TAILRET;
-                        DISPATCH_R();
+                    switch (TailCallOther(callee, OP2, n, retval, outres)) {
+                    case 0: return true;
+                    case -1: THROWERR();
+                    case 1: DISPATCH_R();
+                    default: goto do_return;
                     }
-                    if (sqtype(callee) == OT_CLASS) {
-                        // as a plain call: the constructor's frame stays above this one
-                        SQObjectPtr newinst;
-                        int r = Construct(_class(callee), -1, n, base, CI_TAILRET, newinst);
-                        if (r < 0) THROWERR();
-                        if (r == 1) DISPATCH_R();
-                        retval = std::move(newinst);
-                        goto do_return;
-                    }
-                    SQObjectPtr ret;
-                    if (sqtype(callee) == OT_NATIVECLOSURE) {
-                        bool suspend = false;
-                        if (!CallNative(_nativeclosure(callee), n, base, ret, suspend)) THROWERR();
-                        if (suspend) {
-                            // resumed as if the frame had done "return <wakeup value>"
-                            _suspended = 1;
-                            _suspended_target = OP2;
-                            _suspended_root = (ci->_flags & CI_ROOT) != 0;
-                            ci->_ip = &s_tailreturn[OP2];
-                            outres = std::move(ret);
-                            return true;
-                        }
-                    } else if (sqtype(callee) == OT_CLOSURE) {
-                        if (!MakeGenerator(_closure(callee), n, base, ret)) THROWERR();
-                    } else {
-                        if (!Call(callee, n, base, ret, SQFalse)) THROWERR();
-                    }
-                    retval = std::move(ret);
-                    goto do_return;
                 }
                 OPCODE(PREPCALL) {
                     SLOW_PATH_THEN((self(STK(OP2)), key(STK(OP1))), Get(self, key, res, 0, OP2),
@@ -957,30 +999,7 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                 }
                 OPCODE(NEWCLASS) {
                     SAVEIP();
-                    SQClass *base = nullptr;
-                    if (OP1 != -1) {
-                        const SQObjectPtr &b = STK(OP1);
-                        if (sqtype(b) != OT_CLASS) {
-                            Raise_Error("trying to inherit from a %s", sq_typename(b));
-                            THROWERR();
-                        }
-                        base = _class(b);
-                    }
-                    SQObjectPtr attrs;
-                    if (OP2 != NOREG) attrs = STK(OP2);
-                    SQObjectPtr co(SQClass::Create(_sharedstate, base));
-                    _class(co)->_attributes = attrs;
-                    if (base && sqtype(base->_metamethods[MT_INHERITED]) != OT_NULL) {
-                        SQObjectPtr mm(base->_metamethods[MT_INHERITED]), tmp;
-                        Push(co);
-                        Push(attrs);
-                        _nmetamethodscall++;
-                        bool ok = Call(mm, 2, _top - 2, tmp, SQFalse);
-                        _nmetamethodscall--;
-                        Pop(2);
-                        if (!ok) THROWERR();
-                    }
-                    STKF(OPA) = std::move(co);
+                    if (!NewClass(OPA, OP1, OP2)) THROWERR();
                     DISPATCH_R();
                 }
                 OPCODE(APPENDARRAY) {

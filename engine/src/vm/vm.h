@@ -102,6 +102,10 @@ struct SQVM final : SQCollectable {
                  SQBool raiseerror, ExecutionType et = ET_CALL);
     bool Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
                    SQBool raiseerror, ExecutionType et);
+    // The interpreter's long ways for CALL, TAILCALL and NEWCLASS (see execute.cpp).
+    int CallOther(SQInteger at, SQInt32 tgt, SQInteger n, SQInteger base, SQObjectPtr &outres);
+    int TailCallOther(SQObjectPtr &callee, SQInteger from, SQInteger n, SQObjectPtr &retval, SQObjectPtr &outres);
+    bool NewClass(SQInteger target, SQInteger baseidx, SQInteger attridx);
     // Calls a native; suspend is set when it asked to suspend the thread.
     bool CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newbase, SQObjectPtr &retval,
                     bool &suspend);
