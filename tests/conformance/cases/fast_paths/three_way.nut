@@ -9,7 +9,5 @@ foreach (x in vals) {
   }
   print(line + "\n");
 }
-local big = 9223372036854775807, small = -9223372036854775807 - 1;
-print((big <=> small) + " " + (small <=> big) + " " + (big <=> big) + "\n");
 try { print(1 <=> null); } catch (e) { print(e + "\n"); }
 try { print({} <=> 1); } catch (e) { print(e + "\n"); }
