@@ -33,13 +33,9 @@ bool SQVM::CallMM1(const SQObjectPtr &o, SQMetaMethod mm, SQObjectPtr &res, bool
     SQObjectPtr closure;
     found = GetMetaMethodOf(o, mm, closure);
     if (!found) return true;
-    SQObjectPtr self(o), tmp;
-    Push(self);
     _nmetamethodscall++;
-    bool ok = Call(closure, 1, _top - 1, tmp, SQFalse);
+    bool ok = CallFromNative(closure, o, static_cast<const SQObjectPtr *>(nullptr), 0, res);
     _nmetamethodscall--;
-    Pop(1);
-    if (ok) res = std::move(tmp);
     return ok;
 }
 
@@ -47,14 +43,9 @@ bool SQVM::CallMM2(const SQObjectPtr &o, SQMetaMethod mm, const SQObjectPtr &a1,
     SQObjectPtr closure;
     found = GetMetaMethodOf(o, mm, closure);
     if (!found) return true;
-    SQObjectPtr self(o), x(a1), tmp;
-    Push(self);
-    Push(x);
     _nmetamethodscall++;
-    bool ok = Call(closure, 2, _top - 2, tmp, SQFalse);
+    bool ok = CallFromNative(closure, o, &a1, 1, res);
     _nmetamethodscall--;
-    Pop(2);
-    if (ok) res = std::move(tmp);
     return ok;
 }
 
@@ -63,15 +54,10 @@ bool SQVM::CallMM3(const SQObjectPtr &o, SQMetaMethod mm, const SQObjectPtr &a1,
     SQObjectPtr closure;
     found = GetMetaMethodOf(o, mm, closure);
     if (!found) return true;
-    SQObjectPtr self(o), x(a1), y(a2), tmp;
-    Push(self);
-    Push(x);
-    Push(y);
+    const SQObject *args[2] = {&a1, &a2};
     _nmetamethodscall++;
-    bool ok = Call(closure, 3, _top - 3, tmp, SQFalse);
+    bool ok = CallFromNative(closure, o, args, 2, res);
     _nmetamethodscall--;
-    Pop(3);
-    if (ok) res = std::move(tmp);
     return ok;
 }
 
@@ -104,15 +90,11 @@ static int call_fallback(SQVM *v, SQMetaMethod mm, const SQObjectPtr &self, cons
         v->Raise_Error("Native stack overflow");
         return LOOK_ERROR;
     }
-    SQObjectPtr s(self), k(key), x(val ? *val : SQObjectPtr()), tmp;
-    SQInteger n = val ? 3 : 2;
-    v->Push(s);
-    v->Push(k);
-    if (val) v->Push(x);
+    const SQObject *args[2] = {&key, val};
+    SQObjectPtr tmp;
     v->_nmetamethodscall++;
-    bool ok = v->Call(closure, n, v->_top - n, tmp, SQFalse);
+    bool ok = v->CallFromNative(closure, self, args, val ? 2 : 1, tmp);
     v->_nmetamethodscall--;
-    v->Pop(n);
     if (ok) {
         dest = std::move(tmp);
         return LOOK_FOUND;
