@@ -125,3 +125,26 @@ TEST_F(ScriptTest, IntegerLiteralOperandsInStatements) {
 }
 
 }  // namespace
+
+// Floats compare by value wherever two values are compared for equality (the product's rule,
+// not the reference's bits): 0.0 and -0.0 are equal, NaN equals nothing, itself included. In
+// values, in jumps on two registers and on a literal, in find, switch and table keys.
+TEST_F(ScriptTest, FloatEqualityIsByValueInEveryForm) {
+    struct Case { const char *src; const char *expected; };
+    const Case cases[] = {
+        {"local z = 0.0, nz = -0.0; print((z == nz) + \" \" + (z != nz) + \" \" + (nz == 0) + \" \" + (nz != 0));",
+         "true false true false"},
+        {"local n = 0.0 / 0.0; print((n == n) + \" \" + (n != n) + \" \" + (n == 1.0) + \" \" + (n != 1));",
+         "false true false true"},
+        {"local z = 0.0, nz = -0.0, n = 0.0 / 0.0, s = \"\";\n"
+         "if (z == nz) s += \"a\"; if (z != nz) s += \"b\"; if (n == n) s += \"c\"; if (n != n) s += \"d\";\n"
+         "if (nz == 0.0) s += \"e\"; if (nz != 0.0) s += \"f\"; if (n == 0.0) s += \"g\"; if (n != 0.0) s += \"h\";\n"
+         "if (nz == 0) s += \"i\"; if (n != 0) s += \"j\"; print(s);",
+         "adehij"},
+        {"local n = 0.0 / 0.0; print([0.0, 1.5].find(-0.0) + \" \" + ([n].find(n) == null));", "0 true"},
+        {"switch (-0.0) { case 0.0: print(\"zero\"); break; default: print(\"other\"); }", "zero"},
+        {"local t = {}; t[0.0] <- 1; t[-0.0] <- 2; print(t.len() + \" \" + t[0.0]);", "1 2"},
+        {"print((-0.0 <=> 0.0) + \" \" + (-0.0 < 0.0) + \" \" + (-0.0 >= 0.0));", "0 false true"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(run(c.src), c.expected) << c.src;
+}

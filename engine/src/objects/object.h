@@ -81,11 +81,6 @@ SQ_REFINLINE void sq_objrelease(SQObjectType type, const SQObjectValue &unval) {
 #define _userdataval(o) ((SQUserPointer)((o)._unVal.pUserData->_val))
 
 #define tofloat(num) ((sqtype(num) == OT_INTEGER) ? (SQFloat)_integer(num) : _float(num))
-// Two floats are equal when their bits are (0.0 and -0.0 differ, a NaN equals itself), and
-// order as below when <, else above: -0.0 and 0.0 are each above the other. An integer and a
-// float compare by value.
-inline bool sq_float_same(SQFloat a, SQFloat b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-inline SQInteger sq_float_order(SQFloat a, SQFloat b) { return sq_float_same(a, b) ? 0 : (a < b ? -1 : 1); }
 // A float converts as the target's own instruction does, without undefined behaviour for NaN
 // and values out of range (baselib/number_delegate.cpp).
 SQInteger sqb_float_to_int(SQFloat f);

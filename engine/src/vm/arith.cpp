@@ -305,7 +305,7 @@ bool SQVM::ObjCmp(const SQObjectPtr &o1, const SQObjectPtr &o2, SQInteger &res) 
             return true;
         }
         case OT_INTEGER: res = _integer(o1) < _integer(o2) ? -1 : (_integer(o1) == _integer(o2) ? 0 : 1); return true;
-        case OT_FLOAT: res = sq_float_order(_float(o1), _float(o2)); return true;
+        case OT_FLOAT: res = _float(o1) < _float(o2) ? -1 : (_float(o1) == _float(o2) ? 0 : 1); return true;
         case OT_BOOL: res = _integer(o1) < _integer(o2) ? -1 : (_integer(o1) == _integer(o2) ? 0 : 1); return true;
         case OT_NULL: res = 0; return true;
         case OT_TABLE: case OT_USERDATA: case OT_INSTANCE: {
@@ -359,7 +359,7 @@ bool SQVM::IsEqual(const SQObjectPtr &o1, const SQObjectPtr &o2, bool &res) {
     if (t1 == t2) {
         switch (t1) {
         case OT_INTEGER: case OT_BOOL: res = _integer(o1) == _integer(o2); break;
-        case OT_FLOAT: res = sq_float_same(_float(o1), _float(o2)); break;
+        case OT_FLOAT: res = _float(o1) == _float(o2); break;
         case OT_NULL: res = true; break;
         default: res = o1._unVal.pUserPointer == o2._unVal.pUserPointer; break;
         }

@@ -53,7 +53,7 @@ inline bool int_cmp(SQInteger op, SQInteger a, SQInteger b) {
     }
 }
 
-// An integer and a float order as ObjCmp orders them: NaN is above every number.
+// Floats order as ObjCmp orders them: NaN is above every number (and above itself).
 inline bool flt_cmp(SQInteger op, SQFloat a, SQFloat b) {
     switch (op) {
     case CMP_G: return !(a <= b);
@@ -72,8 +72,7 @@ SQ_FORCEINLINE bool num_cmp(SQInteger op, const SQObject &x, const SQObject &y, 
         return true;
     }
     if (tx == OT_FLOAT && ty == OT_FLOAT) {
-        const SQInteger o = sq_float_order(_float(x), _float(y));
-        r = op == CMP_G ? o > 0 : op == CMP_GE ? o >= 0 : op == CMP_L ? o < 0 : o <= 0;
+        r = flt_cmp(op, _float(x), _float(y));
         return true;
     }
     if ((tx | ty) == (OT_INTEGER | OT_FLOAT)) {  // an integer and a float

@@ -1,10 +1,9 @@
-// if (a == b) / if (a != b) on every pair of kinds: integers, floats, mixed, signed zeros,
-// NaN, strings, null, bools, tables, arrays, instances, functions
+// if (a == b) / if (a != b) on every pair of kinds: integers, floats, mixed, strings, null,
+// bools, tables, arrays, instances, functions (signed zeros and NaN: the product's own rule)
 class C {}
 local t = {}, a = [], c = C(), f = function() {};
-local nan = (0.0 / 0.0);
-local vals = [0, 1, -1, 0.0, -0.0, 1.0, nan, "a", "a" + "", "b", null, true, false, t, {}, a, [], c, C(), f, print];
-local names = ["0", "1", "-1", "0.0", "-0.0", "1.0", "nan", "a", "a2", "b", "null", "true", "false",
+local vals = [0, 1, -1, 0.0, 1.0, 0.5, "a", "a" + "", "b", null, true, false, t, {}, a, [], c, C(), f, print];
+local names = ["0", "1", "-1", "0.0", "1.0", "0.5", "a", "a2", "b", "null", "true", "false",
                "t", "{}", "a", "[]", "c", "C()", "f", "print"];
 local line = "";
 for (local i = 0; i < vals.len(); i++) {
