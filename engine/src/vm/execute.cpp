@@ -82,27 +82,6 @@ SQ_FORCEINLINE bool num_cmp(SQInteger op, const SQObject &x, const SQObject &y, 
     return false;
 }
 
-// The root table's slot for key after a lookup with GETF_ROOTFALLBACK missed in self, when
-// nothing else could answer first: self a table without delegate or an instance of a class
-// without _get, the key not in their default delegate, the function's root a table without
-// delegate (not self). nullptr: the long way decides.
-[[gnu::noinline]] SQObjectPtr *root_fallback(SQVM *v, const SQObjectPtr &self, const SQString *key) {
-    const SQObjectPtr *dd;
-    if (sqtype(self) == OT_INSTANCE) {
-        if (sqtype(_instance(self)->_class->_metamethods[MT_GET]) != OT_NULL) return nullptr;
-        dd = &v->_sharedstate->_instance_default_delegate;
-    } else if (sqtype(self) == OT_TABLE && !_table(self)->_delegate) {
-        dd = &v->_sharedstate->_table_default_delegate;
-    } else {
-        return nullptr;
-    }
-    if (sqtype(*dd) != OT_TABLE || _table(*dd)->FindStr(key)) return nullptr;
-    const SQWeakRef *w = _closure(v->ci->_closure)->_root;
-    if (!w || sqtype(w->_obj) != OT_TABLE || _rawval(w->_obj) == _rawval(self)) return nullptr;
-    SQTable *root = _table(w->_obj);
-    return root->_delegate ? nullptr : root->FindStr(key);
-}
-
 // "return R[n]" for every register: where a frame resumes after a native in tail position
 // suspended the thread.
 struct TailReturns {
@@ -653,13 +632,6 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                             else if (sqtype(self) == OT_INSTANCE) p = _instance(self)->FindMemberStr(_string(key));
                         }
                         if (p) {
-                            STK(OPA) = sq_realval(*p);
-                            STK(OPA + 1) = STK(0);
-                            NEXT();
-                        }
-                        // a global function called from a method
-                        if (sqtype(key) == OT_STRING && (OP3 & GETF_ROOTFALLBACK) &&
-                            (p = root_fallback(this, self, _string(key)))) {
                             STK(OPA) = sq_realval(*p);
                             STK(OPA + 1) = STK(0);
                             NEXT();

@@ -172,9 +172,42 @@ int SQVM::FallBackGet(const SQObjectPtr &self, const SQObjectPtr &key, SQObjectP
     return call_fallback(this, MT_GET, self, key, nullptr, dest);
 }
 
+// The root table's slot for key after a lookup with GETF_ROOTFALLBACK missed in self, when
+// nothing else could answer first: self a table without delegate or an instance of a class
+// without _get, the key not in their default delegate, the function's root a table without
+// delegate (not self). nullptr: the long way decides.
+static SQObjectPtr *root_fallback(SQVM *v, const SQObjectPtr &self, const SQString *key) {
+    const SQObjectPtr *dd;
+    if (sqtype(self) == OT_INSTANCE) {
+        if (sqtype(_instance(self)->_class->_metamethods[MT_GET]) != OT_NULL) return nullptr;
+        dd = &v->_sharedstate->_instance_default_delegate;
+    } else if (sqtype(self) == OT_TABLE && !_table(self)->_delegate) {
+        dd = &v->_sharedstate->_table_default_delegate;
+    } else {
+        return nullptr;
+    }
+    if (sqtype(*dd) != OT_TABLE || _table(*dd)->FindStr(key)) return nullptr;
+    const SQWeakRef *w = _closure(v->ci->_closure)->_root;
+    if (!w || sqtype(w->_obj) != OT_TABLE || _rawval(w->_obj) == _rawval(self)) return nullptr;
+    SQTable *root = _table(w->_obj);
+    return root->_delegate ? nullptr : root->FindStr(key);
+}
+
 bool SQVM::Get(const SQObjectPtr &self, const SQObjectPtr &key, SQObjectPtr &dest, SQUnsignedInteger getflags,
                SQInteger selfidx) {
     (void)selfidx;
+    if ((getflags & GETF_ROOTFALLBACK) && sqtype(key) == OT_STRING && ci && sqtype(ci->_closure) == OT_CLOSURE) {
+        // a global read or called from a method or a table's function, in short
+        const SQString *k = _string(key);
+        bool missed = sqtype(self) == OT_INSTANCE ? !_instance(self)->FindMemberStr(k)
+                                                  : sqtype(self) == OT_TABLE && !_table(self)->FindStr(k);
+        if (missed) {
+            if (SQObjectPtr *p = root_fallback(this, self, k)) {
+                dest = sq_realval(*p);
+                return true;
+            }
+        }
+    }
     int r = get_impl(this, self, key, dest);
     if (r == LOOK_FOUND) return true;
     if (r == LOOK_ERROR) return false;
