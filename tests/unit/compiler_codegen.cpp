@@ -216,6 +216,29 @@ TEST_F(CompilerTest, CompoundAssignmentOfAnIntegerToALocal) {
               "-2error: arith op - on between 'string' and 'integer'");
 }
 
+// A test that an && or || chain ends on is not run again by the if that tests the chain: its
+// jumps go where that test leads. The chain's value stays where a value is wanted.
+TEST_F(CompilerTest, ChainJumpsSkipTheTestTheyLandOn) {
+    SQObjectPtr p = proto("local a = 1, b = 0, c = 2, n = 0;\n"
+                          "if (!a && !b && c) n++; if (a || b || c) n++; while (a && b) a--;\n"
+                          "local v = a && c, w = (b || c) ? 1 : 2;");
+    SQFunctionProto *f = Fn(p);
+    const std::vector<SQInstruction> &code = f->_instructions;
+    for (size_t i = 0; i < code.size(); i++) {
+        const SQInstruction &j = code[i];
+        if (j.op != OP_JZ && j.op != OP_JNZ) continue;
+        const SQInstruction &d = code[i + 1 + (size_t)j._arg1];
+        EXPECT_FALSE((d.op == OP_JZ || d.op == OP_JNZ) && d._arg0 == j._arg0) << "jump at " << i;
+    }
+    const char *src[] = {
+        "local a = 1, b = 0, c = 2, s = \"\"; if (!a && !b && c) s += \"x\"; if (a || b || c) s += \"y\";\n"
+        "if (a && b || c) s += \"z\"; if (!(a && b)) s += \"w\"; print(s + (a && c) + (b || 0) + ((b || c) ? 1 : 2));",
+        "local n = 0; for (local i = 0; i < 20; i++) if (i % 2 && i % 3 || !(i % 5)) n++; print(n);",
+    };
+    EXPECT_EQ(run(src[0]), "yzw201");
+    EXPECT_EQ(run(src[1]), "10");
+}
+
 TEST_F(CompilerTest, NoMovesForArithmeticIntoLocals) {
     SQObjectPtr p = proto("local a = 1, b = 2; local c = a + b; c = a * b; c = -a; local d = c;");
     SQFunctionProto *f = Fn(p);

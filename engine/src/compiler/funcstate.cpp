@@ -186,7 +186,27 @@ SQInteger SQFuncState::FindOuter(const SQString *name) {
     return (SQInteger)_outers.size() - 1;
 }
 
+// A conditional jump that lands on a test of the same register (the end of an && or || chain
+// tested again by an if) goes on to where that test leads: the landing test has no effect of
+// its own. Forward jumps only.
+void SQFuncState::ThreadJumps() {
+    const size_t n = _code.size();
+    for (size_t i = 0; i < n; i++) {
+        SQInstruction &j = _code[i];
+        if ((j.op != OP_JZ && j.op != OP_JNZ) || j._arg1 < 0) continue;
+        size_t dest = i + 1 + (size_t)j._arg1;
+        for (int hops = 0; hops < 16 && dest < n; hops++) {
+            const SQInstruction &k = _code[dest];
+            if ((k.op != OP_JZ && k.op != OP_JNZ) || k._arg0 != j._arg0 || k._arg1 < 0) break;
+            // the same test jumps on; the opposite one falls through
+            dest = k.op == j.op ? dest + 1 + (size_t)k._arg1 : dest + 1;
+        }
+        j._arg1 = (SQInt32)(dest - i - 1);
+    }
+}
+
 SQFunctionProto *SQFuncState::BuildProto() {
+    ThreadJumps();
     SQFunctionProto *p = SQFunctionProto::Create(_ss);
     p->_sourcename = _sourcename;
     p->_name = _name;

@@ -81,6 +81,7 @@ struct SQFuncState {
     // or -1 when no enclosing function has such a local.
     SQInteger FindOuter(const SQString *name);
 
+    void ThreadJumps();
     SQFunctionProto *BuildProto();
 
     SQSharedState *_ss;
