@@ -297,12 +297,15 @@ struct SQTable final : SQDelegable {
     // its side index.
     static constexpr int kLongChain = 16;
 
+    // A table of the least size gets its slots with its first key: until then _nodes is a
+    // shared array of empty slots that is only ever read.
     Node *_nodes = nullptr;
-    Node *_firstfree = nullptr;  // the free cursor
-    SQInteger _numofnodes = 0;
-    SQInteger _usednodes = 0;
     SQTableIndex *_index = nullptr;  // owned; only for tables with long chains
+    int32_t _numofnodes = 0;
+    int32_t _firstfree = 0;          // the free cursor (a slot number)
+    int32_t _usednodes = 0;
     bool _rehashing = false;         // a rebuild is refilling the slots
+    uint8_t _nodeshift = 0;          // bytes from the slots' allocation to _nodes (alignment)
 
     static SQTable *Create(SQSharedState *ss, SQInteger ninitialsize);
     ~SQTable() override;

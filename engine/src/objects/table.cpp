@@ -292,20 +292,23 @@ Node *Predecessor(SQTable *t, Node *from, Node *target) {
 }
 
 void Rehash(SQTable *t, bool force);
+Node *EmptyNodes();
+void GiveNodes(SQTable *t);
 
 // Places a key known to be absent. Both objects are copied in and the caller's stay untouched;
 // or, `owned`, their references pass to the table and the caller forgets them without a release.
 void Insert(SQTable *t, const SQObject &key, const SQObject &val, bool owned = false) {
+    if (t->_nodes == EmptyNodes()) GiveNodes(t);
     SQHash mask = (SQHash)(t->_numofnodes - 1);
     Node *mp = &t->_nodes[HashKey(key) & mask];
     if (sqtype(mp->key) != OT_NULL) {
         // Only an earlier failed rebuild leaves the cursor on a taken slot.
-        if (!IsFree(*t->_firstfree)) {
+        if (!IsFree(t->_nodes[t->_firstfree])) {
             Rehash(t, true);
             Insert(t, key, val, owned);
             return;
         }
-        Node *f = t->_firstfree;
+        Node *f = &t->_nodes[t->_firstfree];
         Node *othern = &t->_nodes[HashKey(mp->key) & mask];
         Node *mnext = t->NextOf(mp);
         if (mp > f && othern != mp) {
@@ -339,8 +342,8 @@ void Insert(SQTable *t, const SQObject &key, const SQObject &val, bool owned = f
     }
     if (Mapped(t)) IndexAdd(t, mp);
     for (;;) {
-        if (IsFree(*t->_firstfree)) { t->_usednodes++; return; }
-        if (t->_firstfree == t->_nodes) break;
+        if (IsFree(t->_nodes[t->_firstfree])) { t->_usednodes++; return; }
+        if (t->_firstfree == 0) break;
         --t->_firstfree;
     }
     // Out of free slots: the rebuild places every key, this one included.
@@ -351,27 +354,40 @@ void Insert(SQTable *t, const SQObject &key, const SQObject &val, bool owned = f
     }
 }
 
-// The slot array is allocated on the slots' alignment without an array cookie in front.
-Node *AllocNodes(SQInteger n) {
-    Node *nodes = static_cast<Node *>(::operator new((size_t)n * sizeof(Node), std::align_val_t(alignof(Node))));
+// The slot array is placed on the slots' alignment inside a plain allocation a little larger
+// (an aligned allocation costs the allocator more room); shift: the bytes skipped at its start.
+constexpr size_t kNewAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+constexpr size_t kAlignPad = alignof(Node) > kNewAlign ? alignof(Node) - kNewAlign : 0;
+Node *AllocNodes(SQInteger n, uint8_t &shift) {
+    char *mem = static_cast<char *>(::operator new((size_t)n * sizeof(Node) + kAlignPad));
+    shift = (uint8_t)((alignof(Node) - (uintptr_t)mem % alignof(Node)) % alignof(Node));
+    Node *nodes = reinterpret_cast<Node *>(mem + shift);
     for (SQInteger i = 0; i < n; i++) new (&nodes[i]) Node();
     return nodes;
 }
 
 // Releases the values and keys from the last slot to the first, as delete[] would (each slot's
 // value before its key); the slots' destructors need not run after that.
-void FreeNodes(Node *nodes, SQInteger n) {
+void FreeNodes(Node *nodes, SQInteger n, uint8_t shift) {
     for (SQInteger i = n; i-- > 0;) {
         sq_objrelease(nodes[i].val._type, nodes[i].val._unVal);
         sq_objrelease(nodes[i].key._type, nodes[i].key._unVal);
     }
-    ::operator delete(nodes, std::align_val_t(alignof(Node)));
+    ::operator delete(reinterpret_cast<char *>(nodes) - shift);
 }
 
-struct NodesDeleter {
-    SQInteger n;
-    void operator()(Node *nodes) const { FreeNodes(nodes, n); }
-};
+// The slots of every table of the least size that has had no key yet: all empty, never written.
+Node *EmptyNodes() {
+    static Node empty[kMinNodes];
+    return empty;
+}
+
+// A table on the shared empty slots gets slots of its own (charged when it was made).
+void GiveNodes(SQTable *t) {
+    t->_nodes = AllocNodes(kMinNodes, t->_nodeshift);
+    t->_numofnodes = kMinNodes;
+    t->_firstfree = kMinNodes - 1;
+}
 
 // Resizes after a delete (force false) or when the slots ran out (force true): doubles when three
 // quarters are in use, halves when a quarter or less is, else rebuilds in place only if forced.
@@ -384,13 +400,15 @@ void Rehash(SQTable *t, bool force) {
     else return;
     if (newsize > kMaxNodes) sq_throw_oom();
     if (t->_sharedstate) t->_sharedstate->Charge(newsize);
-    Node *nodes = AllocNodes(newsize);
+    uint8_t shift, oldshift = t->_nodeshift;
+    Node *nodes = AllocNodes(newsize, shift);
     Node *old = t->_nodes;
+    t->_nodeshift = shift;
     bool indexed = t->_index != nullptr, nested = t->_rehashing;
     DropIndex(t);
     t->_nodes = nodes;
-    t->_numofnodes = newsize;
-    t->_firstfree = nodes + newsize - 1;
+    t->_numofnodes = (int32_t)newsize;
+    t->_firstfree = (int32_t)newsize - 1;
     t->_usednodes = 0;
     // The refill keeps only the predecessors; the map is filled in one pass at the end.
     t->_rehashing = true;
@@ -407,7 +425,7 @@ void Rehash(SQTable *t, bool force) {
     }
     t->_rehashing = nested;
     if (t->_index && !nested) FillMap(t);
-    FreeNodes(old, oldsize);
+    FreeNodes(old, oldsize, oldshift);
 }
 
 }  // namespace
@@ -436,11 +454,20 @@ SQTable *SQTable::Create(SQSharedState *ss, SQInteger ninitialsize) {
     if (ninitialsize < 0 || ninitialsize > kMaxNodes) sq_throw_oom();
     SQInteger n = PowerOfTwoAtLeast(ninitialsize);
     ss->Charge(n);
-    std::unique_ptr<Node, NodesDeleter> nodes(AllocNodes(n), NodesDeleter{n});
     SQTable *t = new SQTable();
-    t->_nodes = nodes.release();
-    t->_numofnodes = n;
-    t->_firstfree = t->_nodes + n - 1;
+    t->_nodes = EmptyNodes();
+    t->_numofnodes = kMinNodes;
+    t->_firstfree = kMinNodes - 1;
+    if (n > kMinNodes) {
+        try {
+            t->_nodes = AllocNodes(n, t->_nodeshift);
+        } catch (...) {
+            delete t;
+            throw;
+        }
+        t->_numofnodes = (int32_t)n;
+        t->_firstfree = (int32_t)n - 1;
+    }
     t->AddToChain(ss);
     return t;
 }
@@ -448,7 +475,7 @@ SQTable *SQTable::Create(SQSharedState *ss, SQInteger ninitialsize) {
 SQTable::~SQTable() {
     SetDelegate(nullptr);
     DropIndex(this);
-    FreeNodes(_nodes, _numofnodes);
+    if (_nodes != EmptyNodes()) FreeNodes(_nodes, _numofnodes, _nodeshift);
 }
 
 void SQTable::Release() { sq_delete_collectable(this); }
@@ -526,6 +553,7 @@ bool SQTable::NullKeyMeetsFreeSlot() const {
 
 void SQTable::Clear() {
     DropIndex(this);
+    if (_nodes == EmptyNodes()) return;
     for (SQInteger i = 0; i < _numofnodes; i++) {
         Node &n = _nodes[i];
         SQObjectType kt = n.key._type;
@@ -536,7 +564,7 @@ void SQTable::Clear() {
         sq_objrelease(kt, kv);  // the key first, then the value
         n.val.Null();
     }
-    _firstfree = _nodes + _numofnodes - 1;
+    _firstfree = _numofnodes - 1;
     _usednodes = 0;
 }
 
