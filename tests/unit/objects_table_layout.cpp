@@ -83,7 +83,7 @@ struct ModelTable {
         if (has != ms.has || (has && _integer(n.key) != ms.key) || next != ms.next)
             return ::testing::AssertionFailure() << "slot " << i;
     }
-    if (t->_firstfree != m.cursor) return ::testing::AssertionFailure() << "cursor";
+    if (t->_firstfree - t->_nodes != m.cursor) return ::testing::AssertionFailure() << "cursor";
     return ::testing::AssertionSuccess();
 }
 

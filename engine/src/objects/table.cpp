@@ -140,6 +140,31 @@ struct SQTableIndex {
 namespace {
 
 using Node = SQTable::Node;
+
+// The tables whose rebuild is refilling their slots on this thread (a rebuild can start
+// another, of the same table, when an insertion in it runs out of slots).
+class Rehashing {
+public:
+    explicit Rehashing(SQTable *t) : _t(t), _next(t_refilling) { t_refilling = this; }
+    ~Rehashing() { Done(); }
+    void Done() {
+        if (_done) return;
+        _done = true;
+        t_refilling = _next;
+    }
+    static bool Refilling(const SQTable *t) {
+        for (const Rehashing *r = t_refilling; r; r = r->_next)
+            if (r->_t == t) return true;
+        return false;
+    }
+
+private:
+    SQTable *_t;
+    Rehashing *_next;
+    bool _done = false;
+    static thread_local Rehashing *t_refilling;
+};
+thread_local Rehashing *Rehashing::t_refilling = nullptr;
 static_assert(sizeof(void *) != 8 || sizeof(Node) == 32, "a slot fills half a cache line");
 
 inline uint32_t Slot(const SQTable *t, const Node *n) { return (uint32_t)(n - t->_nodes); }
@@ -259,7 +284,7 @@ bool BuildIndex(SQTable *t) {
     t->_index = ix;
     for (SQInteger i = 0; i < t->_numofnodes; i++)
         if (uint32_t l = t->_nodes[i].key._link) ix->prev[l - 1] = (uint32_t)i + 1;
-    if (!t->_rehashing) FillMap(t);
+    if (!Rehashing::Refilling(t)) FillMap(t);
     return t->_index != nullptr;
 }
 
@@ -292,23 +317,48 @@ Node *Predecessor(SQTable *t, Node *from, Node *target) {
 }
 
 void Rehash(SQTable *t, bool force);
-Node *EmptyNodes();
+extern Node g_emptynodes[];
+inline Node *EmptyNodes();
 void GiveNodes(SQTable *t);
+
+// After a key went into a slot: the cursor moves down past every slot that has a key or a link;
+// when it runs off the bottom, the table is rebuilt (the new key is not counted yet).
+inline void MoveCursor(SQTable *t) {
+    Node *nodes = t->_nodes;
+    Node *f = t->_firstfree;
+    for (;;) {
+        if (IsFree(*f)) {
+            t->_firstfree = f;
+            t->_usednodes++;
+            return;
+        }
+        if (f == nodes) break;
+        --f;
+    }
+    t->_firstfree = nodes;
+    // Out of free slots: the rebuild places every key, this one included.
+    try {
+        Rehash(t, true);
+    } catch (const std::bad_alloc &) {
+        t->_usednodes++;  // the key stays; the next insertion retries the rebuild
+    }
+}
 
 // Places a key known to be absent. Both objects are copied in and the caller's stay untouched;
 // or, `owned`, their references pass to the table and the caller forgets them without a release.
+// (A table on the shared empty slots gets its own first: GiveNodes.)
 void Insert(SQTable *t, const SQObject &key, const SQObject &val, bool owned = false) {
-    if (t->_nodes == EmptyNodes()) GiveNodes(t);
+    SQ_INVARIANT(t->_nodes != EmptyNodes());
     SQHash mask = (SQHash)(t->_numofnodes - 1);
     Node *mp = &t->_nodes[HashKey(key) & mask];
     if (sqtype(mp->key) != OT_NULL) {
         // Only an earlier failed rebuild leaves the cursor on a taken slot.
-        if (!IsFree(t->_nodes[t->_firstfree])) {
+        if (!IsFree(*t->_firstfree)) {
             Rehash(t, true);
             Insert(t, key, val, owned);
             return;
         }
-        Node *f = &t->_nodes[t->_firstfree];
+        Node *f = t->_firstfree;
         Node *othern = &t->_nodes[HashKey(mp->key) & mask];
         Node *mnext = t->NextOf(mp);
         if (mp > f && othern != mp) {
@@ -341,52 +391,35 @@ void Insert(SQTable *t, const SQObject &key, const SQObject &val, bool owned = f
         mp->val = val;
     }
     if (Mapped(t)) IndexAdd(t, mp);
-    for (;;) {
-        if (IsFree(t->_nodes[t->_firstfree])) { t->_usednodes++; return; }
-        if (t->_firstfree == 0) break;
-        --t->_firstfree;
-    }
-    // Out of free slots: the rebuild places every key, this one included.
-    try {
-        Rehash(t, true);
-    } catch (const std::bad_alloc &) {
-        t->_usednodes++;  // the key stays; the next insertion retries the rebuild
-    }
+    MoveCursor(t);
 }
 
-// The slot array is placed on the slots' alignment inside a plain allocation a little larger
-// (an aligned allocation costs the allocator more room); shift: the bytes skipped at its start.
-constexpr size_t kNewAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
-constexpr size_t kAlignPad = alignof(Node) > kNewAlign ? alignof(Node) - kNewAlign : 0;
-Node *AllocNodes(SQInteger n, uint8_t &shift) {
-    char *mem = static_cast<char *>(::operator new((size_t)n * sizeof(Node) + kAlignPad));
-    shift = (uint8_t)((alignof(Node) - (uintptr_t)mem % alignof(Node)) % alignof(Node));
-    Node *nodes = reinterpret_cast<Node *>(mem + shift);
+// The slot array is a plain allocation (an aligned one costs the allocator more room).
+Node *AllocNodes(SQInteger n) {
+    Node *nodes = static_cast<Node *>(::operator new((size_t)n * sizeof(Node)));
     for (SQInteger i = 0; i < n; i++) new (&nodes[i]) Node();
     return nodes;
 }
 
 // Releases the values and keys from the last slot to the first, as delete[] would (each slot's
 // value before its key); the slots' destructors need not run after that.
-void FreeNodes(Node *nodes, SQInteger n, uint8_t shift) {
+void FreeNodes(Node *nodes, SQInteger n) {
     for (SQInteger i = n; i-- > 0;) {
         sq_objrelease(nodes[i].val._type, nodes[i].val._unVal);
         sq_objrelease(nodes[i].key._type, nodes[i].key._unVal);
     }
-    ::operator delete(reinterpret_cast<char *>(nodes) - shift);
+    ::operator delete(nodes);
 }
 
 // The slots of every table of the least size that has had no key yet: all empty, never written.
-Node *EmptyNodes() {
-    static Node empty[kMinNodes];
-    return empty;
-}
+Node g_emptynodes[kMinNodes];
+inline Node *EmptyNodes() { return g_emptynodes; }
 
 // A table on the shared empty slots gets slots of its own (charged when it was made).
 void GiveNodes(SQTable *t) {
-    t->_nodes = AllocNodes(kMinNodes, t->_nodeshift);
+    t->_nodes = AllocNodes(kMinNodes);
     t->_numofnodes = kMinNodes;
-    t->_firstfree = kMinNodes - 1;
+    t->_firstfree = t->_nodes + kMinNodes - 1;
 }
 
 // Resizes after a delete (force false) or when the slots ran out (force true): doubles when three
@@ -400,18 +433,16 @@ void Rehash(SQTable *t, bool force) {
     else return;
     if (newsize > kMaxNodes) sq_throw_oom();
     if (t->_sharedstate) t->_sharedstate->Charge(newsize);
-    uint8_t shift, oldshift = t->_nodeshift;
-    Node *nodes = AllocNodes(newsize, shift);
+    Node *nodes = AllocNodes(newsize);
     Node *old = t->_nodes;
-    t->_nodeshift = shift;
-    bool indexed = t->_index != nullptr, nested = t->_rehashing;
+    bool indexed = t->_index != nullptr;
     DropIndex(t);
     t->_nodes = nodes;
     t->_numofnodes = (int32_t)newsize;
-    t->_firstfree = (int32_t)newsize - 1;
+    t->_firstfree = nodes + newsize - 1;
     t->_usednodes = 0;
     // The refill keeps only the predecessors; the map is filled in one pass at the end.
-    t->_rehashing = true;
+    Rehashing rehashing(t);
     if (indexed) BuildIndex(t);
     constexpr SQInteger kAhead = 8;  // string keys whose hash is asked for early
     for (SQInteger i = 0; i < oldsize; i++) {
@@ -419,13 +450,27 @@ void Rehash(SQTable *t, bool force) {
             sq_prefetch(&_string(old[i + kAhead].key)->_hash);
         Node &o = old[i];
         if (sqtype(o.key) == OT_NULL) continue;
+        if (sqtype(o.key) == OT_INTEGER && !t->_index) {
+            // an integer key whose main slot is free goes there directly (as Insert would)
+            Node *mp = &nodes[(SQHash)(SQUnsignedInteger)_integer(o.key) & (SQHash)(newsize - 1)];
+            if (sqtype(mp->key) == OT_NULL) {
+                mp->key._type = OT_INTEGER;
+                mp->key._unVal = o.key._unVal;
+                mp->val._type = o.val._type;
+                mp->val._unVal = o.val._unVal;
+                o.key._type = OT_NULL;
+                o.val._type = OT_NULL;
+                MoveCursor(t);
+                continue;
+            }
+        }
         Insert(t, o.key, o.val, true);
         o.key._type = OT_NULL;
         o.val._type = OT_NULL;
     }
-    t->_rehashing = nested;
-    if (t->_index && !nested) FillMap(t);
-    FreeNodes(old, oldsize, oldshift);
+    rehashing.Done();
+    if (t->_index && !Rehashing::Refilling(t)) FillMap(t);
+    FreeNodes(old, oldsize);
 }
 
 }  // namespace
@@ -457,16 +502,16 @@ SQTable *SQTable::Create(SQSharedState *ss, SQInteger ninitialsize) {
     SQTable *t = new SQTable();
     t->_nodes = EmptyNodes();
     t->_numofnodes = kMinNodes;
-    t->_firstfree = kMinNodes - 1;
+    t->_firstfree = t->_nodes + kMinNodes - 1;
     if (n > kMinNodes) {
         try {
-            t->_nodes = AllocNodes(n, t->_nodeshift);
+            t->_nodes = AllocNodes(n);
         } catch (...) {
             delete t;
             throw;
         }
         t->_numofnodes = (int32_t)n;
-        t->_firstfree = (int32_t)n - 1;
+        t->_firstfree = t->_nodes + n - 1;
     }
     t->AddToChain(ss);
     return t;
@@ -475,7 +520,7 @@ SQTable *SQTable::Create(SQSharedState *ss, SQInteger ninitialsize) {
 SQTable::~SQTable() {
     SetDelegate(nullptr);
     DropIndex(this);
-    if (_nodes != EmptyNodes()) FreeNodes(_nodes, _numofnodes, _nodeshift);
+    if (_nodes != EmptyNodes()) FreeNodes(_nodes, _numofnodes);
 }
 
 void SQTable::Release() { sq_delete_collectable(this); }
@@ -528,8 +573,33 @@ bool SQTable::Set(const SQObjectPtr &key, const SQObjectPtr &val) {
 // --- insertion and removal -------------------------------------------------------------------
 
 void SQTable::NewSlot(const SQObjectPtr &key, const SQObjectPtr &val) {
+    if (sqtype(key) == OT_INTEGER && !_index) {
+        // the walk of Find and, when the key's main slot is free, the placement of Insert
+        SQInteger k = _integer(key);
+        Node *mp = &_nodes[(SQHash)(SQUnsignedInteger)k & (SQHash)(_numofnodes - 1)];
+        int steps = kLongChain;  // a long walk goes the general way, which builds the index
+        for (Node *n = mp;;) {
+            if (n->key._unVal.nInteger == k && n->key._type == OT_INTEGER) { n->val = val; return; }
+            uint32_t l = n->key._link;
+            if (!l) break;
+            n = &_nodes[l - 1];
+            if (--steps == 0) goto general;
+        }
+        if (sqtype(mp->key) == OT_NULL && _nodes != EmptyNodes()) {
+            mp->key._type = OT_INTEGER;
+            mp->key._unVal = key._unVal;
+            mp->val = val;
+            MoveCursor(this);
+            return;
+        }
+        if (_nodes == EmptyNodes()) GiveNodes(this);
+        Insert(this, key, val);
+        return;
+    }
+general:
     if (sqtype(key) == OT_NULL) return;
     if (Node *n = FindNode(this, key)) { n->val = val; return; }
+    if (_nodes == EmptyNodes()) GiveNodes(this);
     Insert(this, key, val);
 }
 
@@ -564,7 +634,7 @@ void SQTable::Clear() {
         sq_objrelease(kt, kv);  // the key first, then the value
         n.val.Null();
     }
-    _firstfree = _numofnodes - 1;
+    _firstfree = _nodes + _numofnodes - 1;
     _usednodes = 0;
 }
 
@@ -608,6 +678,7 @@ SQInteger SQTable::Next(bool getweakrefs, const SQObjectPtr &refpos, SQObjectPtr
 SQTable *SQTable::Clone() {
     NewObject<SQTable> nt(Create(_sharedstate, _numofnodes));  // freed if an insertion throws
     if (_index) BuildIndex(nt.get());
+    if (_usednodes && nt->_nodes == EmptyNodes()) GiveNodes(nt.get());
     for (SQInteger i = 0; i < _numofnodes; i++)
         if (sqtype(_nodes[i].key) != OT_NULL) Insert(nt.get(), _nodes[i].key, _nodes[i].val);
     nt->SetDelegate(_delegate);
