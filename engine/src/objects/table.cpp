@@ -450,11 +450,11 @@ void Rehash(SQTable *t, bool force) {
             sq_prefetch(&_string(old[i + kAhead].key)->_hash);
         Node &o = old[i];
         if (sqtype(o.key) == OT_NULL) continue;
-        if (sqtype(o.key) == OT_INTEGER && !t->_index) {
-            // an integer key whose main slot is free goes there directly (as Insert would)
-            Node *mp = &nodes[(SQHash)(SQUnsignedInteger)_integer(o.key) & (SQHash)(newsize - 1)];
+        if (!t->_index) {
+            // a key whose main slot is free goes there directly (as Insert would)
+            Node *mp = &nodes[HashKey(o.key) & (SQHash)(newsize - 1)];
             if (sqtype(mp->key) == OT_NULL) {
-                mp->key._type = OT_INTEGER;
+                mp->key._type = o.key._type;
                 mp->key._unVal = o.key._unVal;
                 mp->val._type = o.val._type;
                 mp->val._unVal = o.val._unVal;
@@ -572,31 +572,47 @@ bool SQTable::Set(const SQObjectPtr &key, const SQObjectPtr &val) {
 
 // --- insertion and removal -------------------------------------------------------------------
 
-void SQTable::NewSlot(const SQObjectPtr &key, const SQObjectPtr &val) {
-    if (sqtype(key) == OT_INTEGER && !_index) {
-        // the walk of Find and, when the key's main slot is free, the placement of Insert
-        SQInteger k = _integer(key);
-        Node *mp = &_nodes[(SQHash)(SQUnsignedInteger)k & (SQHash)(_numofnodes - 1)];
-        int steps = kLongChain;  // a long walk goes the general way, which builds the index
-        for (Node *n = mp;;) {
-            if (n->key._unVal.nInteger == k && n->key._type == OT_INTEGER) { n->val = val; return; }
-            uint32_t l = n->key._link;
-            if (!l) break;
-            n = &_nodes[l - 1];
-            if (--steps == 0) goto general;
-        }
-        if (sqtype(mp->key) == OT_NULL && _nodes != EmptyNodes()) {
-            mp->key._type = OT_INTEGER;
-            mp->key._unVal = key._unVal;
-            mp->val = val;
-            MoveCursor(this);
-            return;
-        }
-        if (_nodes == EmptyNodes()) GiveNodes(this);
-        Insert(this, key, val);
-        return;
+namespace {
+// NewSlot for integer and string keys (compared by value and by the interned string): the walk
+// of Find and, when the key's main slot is free, the placement of Insert. False when the walk
+// gets long: the general way builds the index.
+template <SQObjectType T> inline bool NewSlotFast(SQTable *t, const SQObjectPtr &key, const SQObjectPtr &val) {
+    auto same = [&](const Node *n) {
+        if constexpr (T == OT_INTEGER) return n->key._unVal.nInteger == _integer(key) && n->key._type == OT_INTEGER;
+        else return n->key._unVal.pString == _string(key) && n->key._type == OT_STRING;
+    };
+    SQHash h;
+    if constexpr (T == OT_INTEGER) h = (SQHash)(SQUnsignedInteger)_integer(key);
+    else h = _string(key)->Hash();
+    Node *nodes = t->_nodes;
+    Node *mp = &nodes[h & (SQHash)(t->_numofnodes - 1)];
+    int steps = SQTable::kLongChain;
+    for (Node *n = mp;;) {
+        if (same(n)) { n->val = val; return true; }
+        uint32_t l = n->key._link;
+        if (!l) break;
+        n = &nodes[l - 1];
+        if (--steps == 0) return false;
     }
-general:
+    if (sqtype(mp->key) == OT_NULL && nodes != EmptyNodes()) {
+        mp->key._type = T;
+        mp->key._unVal = key._unVal;
+        if constexpr (T == OT_STRING) sq_refinc(_string(key));
+        mp->val = val;
+        MoveCursor(t);
+        return true;
+    }
+    if (nodes == EmptyNodes()) GiveNodes(t);
+    Insert(t, key, val);
+    return true;
+}
+}  // namespace
+
+void SQTable::NewSlot(const SQObjectPtr &key, const SQObjectPtr &val) {
+    if (!_index) {
+        if (sqtype(key) == OT_INTEGER && NewSlotFast<OT_INTEGER>(this, key, val)) return;
+        if (sqtype(key) == OT_STRING && NewSlotFast<OT_STRING>(this, key, val)) return;
+    }
     if (sqtype(key) == OT_NULL) return;
     if (Node *n = FindNode(this, key)) { n->val = val; return; }
     if (_nodes == EmptyNodes()) GiveNodes(this);
