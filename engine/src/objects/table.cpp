@@ -452,7 +452,8 @@ void Rehash(SQTable *t, bool force) {
         if (sqtype(o.key) == OT_NULL) continue;
         if (!t->_index) {
             // a key whose main slot is free goes there directly (as Insert would)
-            Node *mp = &nodes[HashKey(o.key) & (SQHash)(newsize - 1)];
+            SQHash h = sqtype(o.key) == OT_INTEGER ? (SQHash)(SQUnsignedInteger)_integer(o.key) : HashKey(o.key);
+            Node *mp = &nodes[h & (SQHash)(newsize - 1)];
             if (sqtype(mp->key) == OT_NULL) {
                 mp->key._type = o.key._type;
                 mp->key._unVal = o.key._unVal;
@@ -576,7 +577,7 @@ namespace {
 // NewSlot for integer and string keys (compared by value and by the interned string): the walk
 // of Find and, when the key's main slot is free, the placement of Insert. False when the walk
 // gets long: the general way builds the index.
-template <SQObjectType T> inline bool NewSlotFast(SQTable *t, const SQObjectPtr &key, const SQObjectPtr &val) {
+template <SQObjectType T> SQ_REFINLINE bool NewSlotFast(SQTable *t, const SQObjectPtr &key, const SQObjectPtr &val) {
     auto same = [&](const Node *n) {
         if constexpr (T == OT_INTEGER) return n->key._unVal.nInteger == _integer(key) && n->key._type == OT_INTEGER;
         else return n->key._unVal.pString == _string(key) && n->key._type == OT_STRING;
