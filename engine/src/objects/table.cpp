@@ -326,6 +326,8 @@ void GiveNodes(SQTable *t);
 inline void MoveCursor(SQTable *t) {
     Node *nodes = t->_nodes;
     Node *f = t->_firstfree;
+    // every slot has a key (the new one is not counted yet): none is free
+    if (t->_usednodes + 1 >= t->_numofnodes) f = nodes;
     for (;;) {
         if (IsFree(*f)) {
             t->_firstfree = f;
@@ -471,7 +473,7 @@ void Rehash(SQTable *t, bool force) {
     }
     rehashing.Done();
     if (t->_index && !Rehashing::Refilling(t)) FillMap(t);
-    FreeNodes(old, oldsize);
+    ::operator delete(old);  // every key and value moved out
 }
 
 }  // namespace
@@ -564,10 +566,9 @@ bool SQTable::Get(const SQObjectPtr &key, SQObjectPtr &val) {
 }
 
 bool SQTable::Set(const SQObjectPtr &key, const SQObjectPtr &val) {
-    if (sqtype(key) == OT_NULL) return false;
-    Node *n = FindNode(this, key);
-    if (!n) return false;
-    n->val = val;
+    SQObjectPtr *v = Find(key);
+    if (!v) return false;
+    *v = val;
     return true;
 }
 
