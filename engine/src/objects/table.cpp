@@ -17,6 +17,7 @@
 #include "objects/prefetch.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -396,9 +397,11 @@ void Insert(SQTable *t, const SQObject &key, const SQObject &val, bool owned = f
     MoveCursor(t);
 }
 
-// The slot array is a plain allocation (an aligned one costs the allocator more room).
+// The slot array is a plain allocation (an aligned one costs the allocator more room), from
+// malloc: a doubling may grow it in place (GrowInPlace).
 Node *AllocNodes(SQInteger n) {
-    Node *nodes = static_cast<Node *>(::operator new((size_t)n * sizeof(Node)));
+    Node *nodes = static_cast<Node *>(std::malloc((size_t)n * sizeof(Node)));
+    if (!nodes) sq_throw_oom();
     for (SQInteger i = 0; i < n; i++) new (&nodes[i]) Node();
     return nodes;
 }
@@ -410,7 +413,48 @@ void FreeNodes(Node *nodes, SQInteger n) {
         sq_objrelease(nodes[i].val._type, nodes[i].val._unVal);
         sq_objrelease(nodes[i].key._type, nodes[i].key._unVal);
     }
-    ::operator delete(nodes);
+    std::free(nodes);
+}
+
+// A forced doubling of a table whose every slot holds an integer key in its own main slot, with
+// no links (keys 0..n-1 put in in order, say): inserting the keys again in slot order puts each
+// into its main slot of the doubled array, slot k or k + s, where no two meet. So the array
+// grows in place (the allocator may extend it without copying) and the keys whose main slot is
+// k + s move up; the cursor ends on the highest free slot, where the insertions leave it. False
+// when the table is not so, or the memory is not there (the general way then runs).
+bool GrowInPlace(SQTable *t, SQInteger oldsize, SQInteger newsize) {
+    if (t->_index || newsize != 2 * oldsize) return false;
+    Node *old = t->_nodes;
+    SQHash lowmask = (SQHash)(oldsize - 1);
+    for (SQInteger i = 0; i < oldsize; i++) {
+        const Node &n = old[i];
+        if (n.key._type != OT_INTEGER || n.key._link ||
+            ((SQHash)(SQUnsignedInteger)n.key._unVal.nInteger & lowmask) != (SQHash)i)
+            return false;
+    }
+    // (the slots move as bytes: a key and a value hold their counts wherever they lie)
+    Node *nodes = static_cast<Node *>(std::realloc(static_cast<void *>(old), (size_t)newsize * sizeof(Node)));
+    if (!nodes) return false;
+    for (SQInteger i = oldsize; i < newsize; i++) new (&nodes[i]) Node();
+    for (SQInteger i = 0; i < oldsize; i++) {
+        if (!((SQHash)(SQUnsignedInteger)nodes[i].key._unVal.nInteger & (SQHash)oldsize)) continue;
+        Node &from = nodes[i], &to = nodes[i + oldsize];  // `to` is empty
+        to.key._type = from.key._type;
+        to.key._unVal = from.key._unVal;
+        to.val._type = from.val._type;
+        to.val._unVal = from.val._unVal;
+        from.key._type = OT_NULL;
+        from.key._unVal.pUserPointer = nullptr;
+        from.val._type = OT_NULL;
+        from.val._unVal.pUserPointer = nullptr;
+    }
+    t->_nodes = nodes;
+    t->_numofnodes = (int32_t)newsize;
+    Node *f = nodes + newsize - 1;
+    while (!IsFree(*f)) --f;  // half the slots are free
+    t->_firstfree = f;
+    t->_usednodes = (int32_t)oldsize;
+    return true;
 }
 
 // The slots of every table of the least size that has had no key yet: all empty, never written.
@@ -435,6 +479,7 @@ void Rehash(SQTable *t, bool force) {
     else return;
     if (newsize > kMaxNodes) sq_throw_oom();
     if (t->_sharedstate) t->_sharedstate->Charge(newsize);
+    if (force && GrowInPlace(t, oldsize, newsize)) return;
     Node *nodes = AllocNodes(newsize);
     Node *old = t->_nodes;
     bool indexed = t->_index != nullptr;
@@ -473,7 +518,7 @@ void Rehash(SQTable *t, bool force) {
     }
     rehashing.Done();
     if (t->_index && !Rehashing::Refilling(t)) FillMap(t);
-    ::operator delete(old);  // every key and value moved out
+    std::free(old);  // every key and value moved out
 }
 
 }  // namespace
