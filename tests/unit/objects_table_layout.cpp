@@ -128,7 +128,7 @@ TEST_F(TableLayout, PlacementMatchesTheRulesWithAndWithoutTheIndex) {
 // place: the layout after every insertion must still be the rules', and the values (counted
 // strings) must survive the move.
 TEST_F(TableLayout, DoublingInPlaceKeepsTheRulesLayout) {
-    const SQInteger starts[] = {0, 1, 5, 4096, -3, -4096, SQInteger(1) << 40};
+    const SQInteger starts[] = {0, 1, 5, 4096, -3, -4096, SQInteger(1) << (sizeof(SQInteger) == 8 ? 40 : 28)};
     for (SQInteger start : starts) {
         for (int pattern = 0; pattern < 3; pattern++) {
             SQObjectPtr t(SQTable::Create(ss, 0));

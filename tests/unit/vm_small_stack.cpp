@@ -120,8 +120,8 @@ TEST(VmSmallStack, OrdinaryScriptsRunAndErrorsAreReported) {
 // thread of a known size: more than the frames above it use, never more than the stack has.
 TEST(VmSmallStack, RoomBelowFitsTheThreadsStack) {
     constexpr size_t kThread = 4 * 1024 * 1024;
-    size_t main = CStackRoomBelow(SQ_CSTACK_HERE());
 #if defined(__linux__)
+    size_t main = CStackRoomBelow(SQ_CSTACK_HERE());
     struct rlimit rl;
     ASSERT_EQ(getrlimit(RLIMIT_STACK, &rl), 0);
     EXPECT_GT(main, 64u * 1024);

@@ -500,7 +500,7 @@ void Rehash(SQTable *t, bool force) {
         if (!t->_index) {
             // a key whose main slot is free goes there directly (as Insert would)
             SQHash h = sqtype(o.key) == OT_INTEGER ? (SQHash)(SQUnsignedInteger)_integer(o.key) : HashKey(o.key);
-            Node *mp = &nodes[h & (SQHash)(newsize - 1)];
+            Node *mp = &t->_nodes[h & (SQHash)(t->_numofnodes - 1)];
             if (sqtype(mp->key) == OT_NULL) {
                 mp->key._type = o.key._type;
                 mp->key._unVal = o.key._unVal;
