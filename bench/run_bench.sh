@@ -3,7 +3,8 @@
 # (luajit -joff) in one interleaved run, checks the checksum lines, and prints a Markdown table of
 # median CPU times (user + system) and the ratios
 # (corvane / each of the others; below 1 corvane is faster). Then the peak memory of
-# 10^6 class instances and of 10^6 closures (bench/memory), for corvane and the reference.
+# 10^6 class instances, closures, empty tables and 4-field tables (bench/memory), for corvane
+# and the reference.
 #
 #   bench/run_bench.sh PATH/TO/corvane [NAME ...]
 #
@@ -200,9 +201,10 @@ if memory == "1":
     peak = {}
     for r in range(3):
         for p in mprogs:
-            for s in ("base", "instances", "closures"):
+            for s in ("base", "instances", "closures", "tables", "tables4"):
                 peak.setdefault((p[0], s), []).append(run(p[1] + [s + ".nut"], mdir)[1])
-    for s, what in (("instances", "instances (class, two fields)"), ("closures", "closures (one free variable)")):
+    for s, what in (("instances", "instances (class, two fields)"), ("closures", "closures (one free variable)"),
+                    ("tables", "empty tables"), ("tables4", "tables with four fields")):
         row = [what]
         for p in mprogs:
             row.append("%.1f" % ((median(peak[(p[0], s)]) - median(peak[(p[0], "base")])) * 1024 / 1e6))

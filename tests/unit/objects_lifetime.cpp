@@ -86,6 +86,61 @@ TEST_F(Lifetime, CollectorFreesCyclesAndKeepsWhatTheRootsReach) {
     EXPECT_EQ(ss->CollectGarbage(nullptr), 0);
 }
 
+// The chain's back links after a collection: each object's predecessor, the head's null.
+static bool ChainIsLinked(SQSharedState *ss) {
+    SQCollectable *prev = nullptr;
+    for (SQCollectable *c = ss->_gc_chain; c; prev = c, c = c->_gcnext)
+        if (c->_gcprev != prev || c->_marked) return false;
+    return true;
+}
+
+// A release hook run by the collection's walk lets go of objects the walk has marked but not
+// reached yet (older ones), and asks for a collection of its own: the chain stays linked, the
+// objects freed by the hook are freed at once (their weak references null) and the rest live.
+TEST_F(Lifetime, ReleaseHookFreesReachableObjectsDuringACollection) {
+    static SQSharedState *state;
+    static SQInteger nested;
+    state = ss;
+    nested = -1;
+    SQObjectPtr keep(SQArray::Create(ss, 0));
+    _table(ss->_registry)->NewSlot(S("keep"), keep);
+    std::vector<SQObjectPtr> weak;
+    for (int i = 0; i < 8; i++) {  // older than the cycle: walked after it
+        SQObjectPtr t(SQTable::Create(ss, 0));
+        _table(t)->NewSlot(S("self"), t);  // a cycle of its own, held by keep until the hook
+        _array(keep)->Append(t);
+        weak.push_back(SQObjectPtr(_table(t)->GetWeakRef(OT_TABLE)));
+        _array(keep)->Append(SQObjectPtr(SQArray::Create(ss, 0)));  // stays
+    }
+    SQObjectPtr ud(SQUserData::Create(ss, 16)), cyc(SQTable::Create(ss, 0));
+    _table(cyc)->NewSlot(S("ud"), ud);
+    ASSERT_TRUE(_userdata(ud)->SetDelegate(_table(cyc)));
+    _userdata(ud)->_hook = [](SQUserPointer, SQInteger size) -> SQInteger {
+        nested = state->CollectGarbage(nullptr);
+        // every other table of keep goes: the last count on each is dropped here
+        SQObjectPtr v;
+        _table(state->_registry)->Get(SQObjectPtr(state->Str("keep")), v);
+        SQArray *k = _array(v);
+        for (SQInteger i = 0; i < k->Size(); i += 2) {
+            SQObjectPtr t(k->At(i));
+            _table(t)->Remove(SQObjectPtr(state->Str("self")));
+            k->Set(i, SQObjectPtr());
+        }
+        return size;
+    };
+    ud.Null();
+    cyc.Null();
+    EXPECT_EQ(ss->CollectGarbage(nullptr), 1);
+    EXPECT_EQ(nested, 0);
+    EXPECT_TRUE(ChainIsLinked(ss));
+    for (const SQObjectPtr &w : weak) EXPECT_EQ(sqtype(_weakref(w)->_obj), OT_NULL);
+    for (SQInteger i = 1; i < _array(keep)->Size(); i += 2) EXPECT_EQ(sqtype(_array(keep)->At(i)), OT_ARRAY);
+    SQInteger before = ChainLength();
+    EXPECT_EQ(ss->CollectGarbage(nullptr), 0);
+    EXPECT_EQ(ChainLength(), before);
+    EXPECT_TRUE(ChainIsLinked(ss));
+}
+
 TEST_F(Lifetime, UnreachableObjectsCanBeResurrectedForInspection) {
     SQObjectPtr a(SQArray::Create(ss, 0));
     _array(a)->Append(a);

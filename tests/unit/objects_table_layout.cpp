@@ -123,6 +123,43 @@ TEST_F(TableLayout, PlacementMatchesTheRulesWithAndWithoutTheIndex) {
     }
 }
 
+// Integer keys that each sit in their own main slot (runs of consecutive keys from several
+// starts, a permutation inside blocks, with now and then a deletion) make a full table double in
+// place: the layout after every insertion must still be the rules', and the values (counted
+// strings) must survive the move.
+TEST_F(TableLayout, DoublingInPlaceKeepsTheRulesLayout) {
+    const SQInteger starts[] = {0, 1, 5, 4096, -3, -4096, SQInteger(1) << (sizeof(SQInteger) == 8 ? 40 : 28)};
+    for (SQInteger start : starts) {
+        for (int pattern = 0; pattern < 3; pattern++) {
+            SQObjectPtr t(SQTable::Create(ss, 0));
+            SQTable *tb = _table(t);
+            ModelTable m;
+            const int n = 3000;
+            for (int i = 0; i < n; i++) {
+                SQInteger k = start + (pattern == 1 ? (i ^ 0x2a5) : i);
+                tb->NewSlot(I(k), S("v", (long long)k));
+                m.Insert(k);
+                if (pattern == 2 && i % 97 == 50) {  // a deletion: the next doubling goes the general way
+                    tb->Remove(I(k - 7));
+                    m.Remove(k - 7);
+                }
+                if ((i & (i + 1)) == 0 || i % 251 == 0) {
+                    ASSERT_TRUE(SameLayout(tb, m)) << "start " << start << " pattern " << pattern << " i " << i;
+                    ASSERT_EQ(tb->CountUsed(), m.used);
+                }
+            }
+            ASSERT_TRUE(SameLayout(tb, m)) << "start " << start << " pattern " << pattern;
+            for (int i = 0; i < n; i++) {
+                SQInteger k = start + (pattern == 1 ? (i ^ 0x2a5) : i);
+                SQObjectPtr v;
+                bool found = tb->Get(I(k), v);
+                ASSERT_EQ(found, m.Find(k) >= 0) << k;
+                if (found) { ASSERT_EQ(_string(v), _string(S("v", (long long)k))) << k; }
+            }
+        }
+    }
+}
+
 // Strings, floats and objects in a table that has the index; clones keep it consistent too.
 TEST_F(TableLayout, IndexKeepsEveryKindOfKey) {
     SQObjectPtr t(SQTable::Create(ss, 0));

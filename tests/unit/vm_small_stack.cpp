@@ -9,12 +9,14 @@
 #include <functional>
 #include <string>
 
+#include "platform/cstack.h"
 #include "print_capture.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <pthread.h>
+#include <sys/resource.h>
 #endif
 
 namespace {
@@ -112,4 +114,31 @@ TEST(VmSmallStack, OrdinaryScriptsRunAndErrorsAreReported) {
     ASSERT_GE(outs[6].size(), caught.size());
     EXPECT_EQ(outs[6].substr(outs[6].size() - caught.size()), caught);
     EXPECT_EQ(outs[7], "after");
+}
+
+// The room below a frame, on the main thread (whose stack grows up to its limit) and on a
+// thread of a known size: more than the frames above it use, never more than the stack has.
+TEST(VmSmallStack, RoomBelowFitsTheThreadsStack) {
+    constexpr size_t kThread = 4 * 1024 * 1024;
+#if defined(__linux__)
+    size_t main = CStackRoomBelow(SQ_CSTACK_HERE());
+    struct rlimit rl;
+    ASSERT_EQ(getrlimit(RLIMIT_STACK, &rl), 0);
+    EXPECT_GT(main, 64u * 1024);
+    if (rl.rlim_cur != RLIM_INFINITY) {
+        EXPECT_LE(main, (size_t)rl.rlim_cur);
+    }
+    // the room is really there: a frame that deep is touched without a fault
+    std::function<void(size_t)> dig = [&](size_t left) {
+        volatile char pad[16 * 1024];
+        pad[0] = (char)left;
+        if (left > sizeof pad) dig(left - sizeof pad);
+        (void)pad[0];
+    };
+    dig(main / 2);
+#endif
+    size_t inner = 0;
+    onStack(kThread, [&] { inner = CStackRoomBelow(SQ_CSTACK_HERE()); });
+    EXPECT_GT(inner, kThread / 2);
+    EXPECT_LE(inner, kThread);
 }

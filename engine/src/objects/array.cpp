@@ -3,6 +3,7 @@
 // Every method that lets go of values leaves the array consistent first (the values moved out,
 // the slots closed up) and releases them afterwards: a release can run a hook that reads or
 // changes this very array.
+#include "objects/prefetch.h"
 #include "objects/sharedstate.h"
 
 #include <algorithm>
@@ -28,7 +29,14 @@ SQArray::~SQArray() {}
 void SQArray::Release() { sq_delete_collectable(this); }
 
 void SQArray::Mark() {
-    for (const SQObjectPtr &o : _values) SQSharedState::MarkObject(o);
+    // the objects a few elements ahead are asked for early: their marks are read next
+    constexpr size_t kAhead = 8;
+    const SQObjectPtr *v = _values.data();
+    size_t n = _values.size();
+    for (size_t i = 0; i < n; i++) {
+        if (i + kAhead < n && ISREFCOUNTED(sqtype(v[i + kAhead]))) sq_prefetch(_refcounted(v[i + kAhead]));
+        SQSharedState::MarkObject(v[i]);
+    }
 }
 
 void SQArray::Finalize() {

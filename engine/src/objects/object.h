@@ -275,9 +275,8 @@ struct SQTableIndex;
 
 struct SQTable final : SQDelegable {
     // A slot: the key as an SQObject holds it, with the link to the next slot of its chain (slot
-    // number plus one, 0 for none) in the padding between type and value, then the value. On
-    // 64-bit targets a slot is 32 bytes on a 32-byte boundary: a lookup reads one cache line.
-    struct alignas(sizeof(void *) == 8 ? 32 : alignof(SQObjectPtr)) Node {
+    // number plus one, 0 for none) in the padding between type and value, then the value.
+    struct Node {
         struct Key {
             SQObjectType _type = OT_NULL;
             uint32_t _link = 0;
@@ -297,12 +296,13 @@ struct SQTable final : SQDelegable {
     // its side index.
     static constexpr int kLongChain = 16;
 
+    // A table of the least size gets its slots with its first key: until then _nodes is a
+    // shared array of empty slots that is only ever read.
     Node *_nodes = nullptr;
-    Node *_firstfree = nullptr;  // the free cursor
-    SQInteger _numofnodes = 0;
-    SQInteger _usednodes = 0;
     SQTableIndex *_index = nullptr;  // owned; only for tables with long chains
-    bool _rehashing = false;         // a rebuild is refilling the slots
+    Node *_firstfree = nullptr;
+    int32_t _numofnodes = 0;
+    int32_t _usednodes = 0;
 
     static SQTable *Create(SQSharedState *ss, SQInteger ninitialsize);
     ~SQTable() override;

@@ -39,6 +39,15 @@ void SQCollectable::AddToChain(SQSharedState *ss) {
 
 void SQCollectable::RemoveFromChain() {
     if (!_sharedstate) return;
+    if (_marked) {
+        // A collection's walk has not reached it yet: the back link is the mark's gray list.
+        // Only a release hook that frees a reachable object gets here; the walk from the
+        // head finds the real predecessor.
+        SQCollectable *p = nullptr;
+        for (SQCollectable *c = _sharedstate->_gc_chain; c != this; c = c->_gcnext) p = c;
+        _gcprev = p;
+        _marked = false;
+    }
     if (_gcprev) _gcprev->_gcnext = _gcnext;
     else if (_sharedstate->_gc_chain == this) _sharedstate->_gc_chain = _gcnext;
     if (_gcnext) _gcnext->_gcprev = _gcprev;

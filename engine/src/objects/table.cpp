@@ -17,6 +17,7 @@
 #include "objects/prefetch.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -140,6 +141,31 @@ struct SQTableIndex {
 namespace {
 
 using Node = SQTable::Node;
+
+// The tables whose rebuild is refilling their slots on this thread (a rebuild can start
+// another, of the same table, when an insertion in it runs out of slots).
+class Rehashing {
+public:
+    explicit Rehashing(SQTable *t) : _t(t), _next(t_refilling) { t_refilling = this; }
+    ~Rehashing() { Done(); }
+    void Done() {
+        if (_done) return;
+        _done = true;
+        t_refilling = _next;
+    }
+    static bool Refilling(const SQTable *t) {
+        for (const Rehashing *r = t_refilling; r; r = r->_next)
+            if (r->_t == t) return true;
+        return false;
+    }
+
+private:
+    SQTable *_t;
+    Rehashing *_next;
+    bool _done = false;
+    static thread_local Rehashing *t_refilling;
+};
+thread_local Rehashing *Rehashing::t_refilling = nullptr;
 static_assert(sizeof(void *) != 8 || sizeof(Node) == 32, "a slot fills half a cache line");
 
 inline uint32_t Slot(const SQTable *t, const Node *n) { return (uint32_t)(n - t->_nodes); }
@@ -259,7 +285,7 @@ bool BuildIndex(SQTable *t) {
     t->_index = ix;
     for (SQInteger i = 0; i < t->_numofnodes; i++)
         if (uint32_t l = t->_nodes[i].key._link) ix->prev[l - 1] = (uint32_t)i + 1;
-    if (!t->_rehashing) FillMap(t);
+    if (!Rehashing::Refilling(t)) FillMap(t);
     return t->_index != nullptr;
 }
 
@@ -292,10 +318,40 @@ Node *Predecessor(SQTable *t, Node *from, Node *target) {
 }
 
 void Rehash(SQTable *t, bool force);
+extern Node g_emptynodes[];
+inline Node *EmptyNodes();
+void GiveNodes(SQTable *t);
+
+// After a key went into a slot: the cursor moves down past every slot that has a key or a link;
+// when it runs off the bottom, the table is rebuilt (the new key is not counted yet).
+inline void MoveCursor(SQTable *t) {
+    Node *nodes = t->_nodes;
+    Node *f = t->_firstfree;
+    // every slot has a key (the new one is not counted yet): none is free
+    if (t->_usednodes + 1 >= t->_numofnodes) f = nodes;
+    for (;;) {
+        if (IsFree(*f)) {
+            t->_firstfree = f;
+            t->_usednodes++;
+            return;
+        }
+        if (f == nodes) break;
+        --f;
+    }
+    t->_firstfree = nodes;
+    // Out of free slots: the rebuild places every key, this one included.
+    try {
+        Rehash(t, true);
+    } catch (const std::bad_alloc &) {
+        t->_usednodes++;  // the key stays; the next insertion retries the rebuild
+    }
+}
 
 // Places a key known to be absent. Both objects are copied in and the caller's stay untouched;
 // or, `owned`, their references pass to the table and the caller forgets them without a release.
+// (A table on the shared empty slots gets its own first: GiveNodes.)
 void Insert(SQTable *t, const SQObject &key, const SQObject &val, bool owned = false) {
+    SQ_INVARIANT(t->_nodes != EmptyNodes());
     SQHash mask = (SQHash)(t->_numofnodes - 1);
     Node *mp = &t->_nodes[HashKey(key) & mask];
     if (sqtype(mp->key) != OT_NULL) {
@@ -338,22 +394,14 @@ void Insert(SQTable *t, const SQObject &key, const SQObject &val, bool owned = f
         mp->val = val;
     }
     if (Mapped(t)) IndexAdd(t, mp);
-    for (;;) {
-        if (IsFree(*t->_firstfree)) { t->_usednodes++; return; }
-        if (t->_firstfree == t->_nodes) break;
-        --t->_firstfree;
-    }
-    // Out of free slots: the rebuild places every key, this one included.
-    try {
-        Rehash(t, true);
-    } catch (const std::bad_alloc &) {
-        t->_usednodes++;  // the key stays; the next insertion retries the rebuild
-    }
+    MoveCursor(t);
 }
 
-// The slot array is allocated on the slots' alignment without an array cookie in front.
+// The slot array is a plain allocation (an aligned one costs the allocator more room), from
+// malloc: a doubling may grow it in place (GrowInPlace).
 Node *AllocNodes(SQInteger n) {
-    Node *nodes = static_cast<Node *>(::operator new((size_t)n * sizeof(Node), std::align_val_t(alignof(Node))));
+    Node *nodes = static_cast<Node *>(std::malloc((size_t)n * sizeof(Node)));
+    if (!nodes) sq_throw_oom();
     for (SQInteger i = 0; i < n; i++) new (&nodes[i]) Node();
     return nodes;
 }
@@ -365,13 +413,60 @@ void FreeNodes(Node *nodes, SQInteger n) {
         sq_objrelease(nodes[i].val._type, nodes[i].val._unVal);
         sq_objrelease(nodes[i].key._type, nodes[i].key._unVal);
     }
-    ::operator delete(nodes, std::align_val_t(alignof(Node)));
+    std::free(nodes);
 }
 
-struct NodesDeleter {
-    SQInteger n;
-    void operator()(Node *nodes) const { FreeNodes(nodes, n); }
-};
+// A forced doubling of a table whose every slot holds an integer key in its own main slot, with
+// no links (keys 0..n-1 put in in order, say): inserting the keys again in slot order puts each
+// into its main slot of the doubled array, slot k or k + s, where no two meet. So the array
+// grows in place (the allocator may extend it without copying) and the keys whose main slot is
+// k + s move up; the cursor ends on the highest free slot, where the insertions leave it. False
+// when the table is not so, or the memory is not there (the general way then runs).
+bool GrowInPlace(SQTable *t, SQInteger oldsize, SQInteger newsize) {
+    if (t->_index || newsize != 2 * oldsize) return false;
+    Node *old = t->_nodes;
+    SQHash lowmask = (SQHash)(oldsize - 1);
+    for (SQInteger i = 0; i < oldsize; i++) {
+        const Node &n = old[i];
+        if (n.key._type != OT_INTEGER || n.key._link ||
+            ((SQHash)(SQUnsignedInteger)n.key._unVal.nInteger & lowmask) != (SQHash)i)
+            return false;
+    }
+    // (the slots move as bytes: a key and a value hold their counts wherever they lie)
+    Node *nodes = static_cast<Node *>(std::realloc(static_cast<void *>(old), (size_t)newsize * sizeof(Node)));
+    if (!nodes) return false;
+    for (SQInteger i = oldsize; i < newsize; i++) new (&nodes[i]) Node();
+    for (SQInteger i = 0; i < oldsize; i++) {
+        if (!((SQHash)(SQUnsignedInteger)nodes[i].key._unVal.nInteger & (SQHash)oldsize)) continue;
+        Node &from = nodes[i], &to = nodes[i + oldsize];  // `to` is empty
+        to.key._type = from.key._type;
+        to.key._unVal = from.key._unVal;
+        to.val._type = from.val._type;
+        to.val._unVal = from.val._unVal;
+        from.key._type = OT_NULL;
+        from.key._unVal.pUserPointer = nullptr;
+        from.val._type = OT_NULL;
+        from.val._unVal.pUserPointer = nullptr;
+    }
+    t->_nodes = nodes;
+    t->_numofnodes = (int32_t)newsize;
+    Node *f = nodes + newsize - 1;
+    while (!IsFree(*f)) --f;  // half the slots are free
+    t->_firstfree = f;
+    t->_usednodes = (int32_t)oldsize;
+    return true;
+}
+
+// The slots of every table of the least size that has had no key yet: all empty, never written.
+Node g_emptynodes[kMinNodes];
+inline Node *EmptyNodes() { return g_emptynodes; }
+
+// A table on the shared empty slots gets slots of its own (charged when it was made).
+void GiveNodes(SQTable *t) {
+    t->_nodes = AllocNodes(kMinNodes);
+    t->_numofnodes = kMinNodes;
+    t->_firstfree = t->_nodes + kMinNodes - 1;
+}
 
 // Resizes after a delete (force false) or when the slots ran out (force true): doubles when three
 // quarters are in use, halves when a quarter or less is, else rebuilds in place only if forced.
@@ -384,16 +479,17 @@ void Rehash(SQTable *t, bool force) {
     else return;
     if (newsize > kMaxNodes) sq_throw_oom();
     if (t->_sharedstate) t->_sharedstate->Charge(newsize);
+    if (force && GrowInPlace(t, oldsize, newsize)) return;
     Node *nodes = AllocNodes(newsize);
     Node *old = t->_nodes;
-    bool indexed = t->_index != nullptr, nested = t->_rehashing;
+    bool indexed = t->_index != nullptr;
     DropIndex(t);
     t->_nodes = nodes;
-    t->_numofnodes = newsize;
+    t->_numofnodes = (int32_t)newsize;
     t->_firstfree = nodes + newsize - 1;
     t->_usednodes = 0;
     // The refill keeps only the predecessors; the map is filled in one pass at the end.
-    t->_rehashing = true;
+    Rehashing rehashing(t);
     if (indexed) BuildIndex(t);
     constexpr SQInteger kAhead = 8;  // string keys whose hash is asked for early
     for (SQInteger i = 0; i < oldsize; i++) {
@@ -401,13 +497,28 @@ void Rehash(SQTable *t, bool force) {
             sq_prefetch(&_string(old[i + kAhead].key)->_hash);
         Node &o = old[i];
         if (sqtype(o.key) == OT_NULL) continue;
+        if (!t->_index) {
+            // a key whose main slot is free goes there directly (as Insert would)
+            SQHash h = sqtype(o.key) == OT_INTEGER ? (SQHash)(SQUnsignedInteger)_integer(o.key) : HashKey(o.key);
+            Node *mp = &t->_nodes[h & (SQHash)(t->_numofnodes - 1)];
+            if (sqtype(mp->key) == OT_NULL) {
+                mp->key._type = o.key._type;
+                mp->key._unVal = o.key._unVal;
+                mp->val._type = o.val._type;
+                mp->val._unVal = o.val._unVal;
+                o.key._type = OT_NULL;
+                o.val._type = OT_NULL;
+                MoveCursor(t);
+                continue;
+            }
+        }
         Insert(t, o.key, o.val, true);
         o.key._type = OT_NULL;
         o.val._type = OT_NULL;
     }
-    t->_rehashing = nested;
-    if (t->_index && !nested) FillMap(t);
-    FreeNodes(old, oldsize);
+    rehashing.Done();
+    if (t->_index && !Rehashing::Refilling(t)) FillMap(t);
+    std::free(old);  // every key and value moved out
 }
 
 }  // namespace
@@ -436,11 +547,20 @@ SQTable *SQTable::Create(SQSharedState *ss, SQInteger ninitialsize) {
     if (ninitialsize < 0 || ninitialsize > kMaxNodes) sq_throw_oom();
     SQInteger n = PowerOfTwoAtLeast(ninitialsize);
     ss->Charge(n);
-    std::unique_ptr<Node, NodesDeleter> nodes(AllocNodes(n), NodesDeleter{n});
     SQTable *t = new SQTable();
-    t->_nodes = nodes.release();
-    t->_numofnodes = n;
-    t->_firstfree = t->_nodes + n - 1;
+    t->_nodes = EmptyNodes();
+    t->_numofnodes = kMinNodes;
+    t->_firstfree = t->_nodes + kMinNodes - 1;
+    if (n > kMinNodes) {
+        try {
+            t->_nodes = AllocNodes(n);
+        } catch (...) {
+            delete t;
+            throw;
+        }
+        t->_numofnodes = (int32_t)n;
+        t->_firstfree = t->_nodes + n - 1;
+    }
     t->AddToChain(ss);
     return t;
 }
@@ -448,7 +568,7 @@ SQTable *SQTable::Create(SQSharedState *ss, SQInteger ninitialsize) {
 SQTable::~SQTable() {
     SetDelegate(nullptr);
     DropIndex(this);
-    FreeNodes(_nodes, _numofnodes);
+    if (_nodes != EmptyNodes()) FreeNodes(_nodes, _numofnodes);
 }
 
 void SQTable::Release() { sq_delete_collectable(this); }
@@ -491,18 +611,58 @@ bool SQTable::Get(const SQObjectPtr &key, SQObjectPtr &val) {
 }
 
 bool SQTable::Set(const SQObjectPtr &key, const SQObjectPtr &val) {
-    if (sqtype(key) == OT_NULL) return false;
-    Node *n = FindNode(this, key);
-    if (!n) return false;
-    n->val = val;
+    SQObjectPtr *v = Find(key);
+    if (!v) return false;
+    *v = val;
     return true;
 }
 
 // --- insertion and removal -------------------------------------------------------------------
 
+namespace {
+// NewSlot for integer and string keys (compared by value and by the interned string): the walk
+// of Find and, when the key's main slot is free, the placement of Insert. False when the walk
+// gets long: the general way builds the index.
+template <SQObjectType T> SQ_REFINLINE bool NewSlotFast(SQTable *t, const SQObjectPtr &key, const SQObjectPtr &val) {
+    auto same = [&](const Node *n) {
+        if constexpr (T == OT_INTEGER) return n->key._unVal.nInteger == _integer(key) && n->key._type == OT_INTEGER;
+        else return n->key._unVal.pString == _string(key) && n->key._type == OT_STRING;
+    };
+    SQHash h;
+    if constexpr (T == OT_INTEGER) h = (SQHash)(SQUnsignedInteger)_integer(key);
+    else h = _string(key)->Hash();
+    Node *nodes = t->_nodes;
+    Node *mp = &nodes[h & (SQHash)(t->_numofnodes - 1)];
+    int steps = SQTable::kLongChain;
+    for (Node *n = mp;;) {
+        if (same(n)) { n->val = val; return true; }
+        uint32_t l = n->key._link;
+        if (!l) break;
+        n = &nodes[l - 1];
+        if (--steps == 0) return false;
+    }
+    if (sqtype(mp->key) == OT_NULL && nodes != EmptyNodes()) {
+        mp->key._type = T;
+        mp->key._unVal = key._unVal;
+        if constexpr (T == OT_STRING) sq_refinc(_string(key));
+        mp->val = val;
+        MoveCursor(t);
+        return true;
+    }
+    if (nodes == EmptyNodes()) GiveNodes(t);
+    Insert(t, key, val);
+    return true;
+}
+}  // namespace
+
 void SQTable::NewSlot(const SQObjectPtr &key, const SQObjectPtr &val) {
+    if (!_index) {
+        if (sqtype(key) == OT_INTEGER && NewSlotFast<OT_INTEGER>(this, key, val)) return;
+        if (sqtype(key) == OT_STRING && NewSlotFast<OT_STRING>(this, key, val)) return;
+    }
     if (sqtype(key) == OT_NULL) return;
     if (Node *n = FindNode(this, key)) { n->val = val; return; }
+    if (_nodes == EmptyNodes()) GiveNodes(this);
     Insert(this, key, val);
 }
 
@@ -526,6 +686,7 @@ bool SQTable::NullKeyMeetsFreeSlot() const {
 
 void SQTable::Clear() {
     DropIndex(this);
+    if (_nodes == EmptyNodes()) return;
     for (SQInteger i = 0; i < _numofnodes; i++) {
         Node &n = _nodes[i];
         SQObjectType kt = n.key._type;
@@ -580,6 +741,7 @@ SQInteger SQTable::Next(bool getweakrefs, const SQObjectPtr &refpos, SQObjectPtr
 SQTable *SQTable::Clone() {
     NewObject<SQTable> nt(Create(_sharedstate, _numofnodes));  // freed if an insertion throws
     if (_index) BuildIndex(nt.get());
+    if (_usednodes && nt->_nodes == EmptyNodes()) GiveNodes(nt.get());
     for (SQInteger i = 0; i < _numofnodes; i++)
         if (sqtype(_nodes[i].key) != OT_NULL) Insert(nt.get(), _nodes[i].key, _nodes[i].val);
     nt->SetDelegate(_delegate);

@@ -5,6 +5,9 @@
 #include <windows.h>
 #elif defined(__linux__)
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -17,6 +20,20 @@ uintptr_t StackLow() {
     // the last pages are the guard and the room Windows keeps for raising the overflow
     return low ? (uintptr_t)low + 64 * 1024 : 0;
 #elif defined(__linux__)
+    // The main thread's stack grows on demand up to the limit; glibc would read
+    // /proc/self/maps for its bounds. The limit below this frame, less the room the frames and
+    // the program's arguments and environment above it may take, is a safe bound.
+    if (getpid() == (pid_t)syscall(SYS_gettid)) {
+        // (no limit: taken as the usual 8 MiB, the mappings below may be near)
+        constexpr uintptr_t kAbove = 1024 * 1024, kUnlimited = uintptr_t(8) << 20, kMaxMain = uintptr_t(1) << 30;
+        struct rlimit rl;
+        if (getrlimit(RLIMIT_STACK, &rl) != 0) return 0;
+        uintptr_t limit = rl.rlim_cur == RLIM_INFINITY ? kUnlimited
+                          : rl.rlim_cur > kMaxMain ? kMaxMain : (uintptr_t)rl.rlim_cur;
+        uintptr_t here = (uintptr_t)__builtin_frame_address(0);
+        if (limit <= 2 * kAbove || here < limit) return 0;
+        return here - limit + kAbove;
+    }
     pthread_attr_t attr;
     if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
     void *addr = nullptr;
