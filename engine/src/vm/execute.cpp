@@ -863,6 +863,20 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                     }
                 }
                 OPCODE(TAILCALL) {
+                    {
+                        // a script function called with the arguments it declares takes the
+                        // frame over here
+                        const SQObjectPtr &cref = STK(OP1);
+                        const CallInfo *c = ci;
+                        if (sqtype(cref) == OT_CLOSURE && _closure(cref)->_function->_plainargs == OP3 &&
+                            c->_etraps == 0 && !c->_generator && !(c->_flags & (CI_CTOR | CI_GENFOREACH)) &&
+                            !*attention && ReusePlainFrame(_closure(cref), OP2, OP3)) {
+#ifdef SQ_COMPUTED_GOTO
+                            ip = ci->_ip;
+#endif
+                            NEXT();
+                        }
+                    }
                     SAVEIP();
                     SQObjectPtr callee(STK(OP1));
                     SQInteger n = OP3;
@@ -871,10 +885,7 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                         CloseOutersFrom(_stackbase);
                         SQInteger from = OP2;
                         for (SQInteger i = 0; i < n; i++) STK(i) = std::move(STK(from + i));
-                        SQClosure *cl = _closure(callee);
-                        SQFunctionProto *f = cl->_function;
-                        if (f->_plainargs == n && !*attention && ReusePlainFrame(cl, n)) DISPATCH_R();
-                        if (!StartCall(cl, ci->_target, n, _stackbase, true)) THROWERR();
+                        if (!StartCall(_closure(callee), ci->_target, n, _stackbase, true)) THROWERR();
                         DISPATCH_R();
                     }
                     switch (TailCallOther(callee, OP2, n, retval, outres)) {

@@ -147,21 +147,27 @@ SQ_FORCEINLINE SQObjectPtr *SQVM::PopPlainFrame(SQObjectPtr *R, const SQInstruct
     return cR;
 }
 
-// A tail call of a script closure with exactly its declared arguments, already moved to the
-// bottom of the running frame (its outers closed): the frame is taken over by the callee,
-// its registers above the arguments released. False when the call must take StartCall.
-SQ_FORCEINLINE bool SQVM::ReusePlainFrame(SQClosure *cl, SQInteger nargs) {
+// A tail call of a script closure with exactly its declared arguments at register from of
+// the running frame (no traps, no generator, not a constructor's or a foreach's): the frame is
+// taken over by the callee, its outers closed, the arguments moved to its bottom, its
+// registers above them released. False (nothing done) when the call must take StartCall.
+SQ_FORCEINLINE bool SQVM::ReusePlainFrame(SQClosure *cl, SQInteger from, SQInteger nargs) {
     SQFunctionProto *f = cl->_function;
     SQInteger framesize = f->_stacksize;
     if (cl->_env || _stackbase + framesize > _framelimit) return false;
+    sq_refinc(cl);  // (its register is among those overwritten or released)
+    CloseOutersFrom(_stackbase);
     SQObjectPtr *stk = _stack.data() + _stackbase;
+    for (SQInteger i = 0; i < nargs; i++) stk[i] = std::move(stk[from + i]);
     sqframes::release_range(stk + nargs, stk + framesize);
     CallInfo *c = ci;
     c->_ncalls++;
     _top = _stackbase + framesize;
-    c->_closure = cl;
+    SQRefCounted *old = c->_closure._unVal.pRefCounted;
+    c->_closure._unVal.pClosure = cl;
     c->_literals = f->_literals.data();
     c->_ip = f->_instructions.data();
+    if (--old->_uiRef == 0) sqframes::release_value(old);  // last: it may free what it holds
     return true;
 }
 

@@ -131,7 +131,7 @@ struct SQVM final : SQCollectable {
     inline bool PushNativeFrame(SQNativeClosure *nc, SQInteger base, SQInteger newtop);
     template <bool Root>
     inline SQObjectPtr *PopPlainFrame(SQObjectPtr *R, const SQInstruction *ret);
-    inline bool ReusePlainFrame(SQClosure *cl, SQInteger nargs);
+    inline bool ReusePlainFrame(SQClosure *cl, SQInteger from, SQInteger nargs);
     inline CallInfo *PushPlainFrame(SQClosure *cl, SQInteger from, SQObjectPtr *stk, SQInteger nargs, SQInt32 target,
                                     bool owned);
     // Free variables: the outer for stack slot idx (shared), and closing those at or above idx.
