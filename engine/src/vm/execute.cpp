@@ -82,6 +82,13 @@ SQ_FORCEINLINE bool num_cmp(SQInteger op, const SQObject &x, const SQObject &y, 
     return false;
 }
 
+// Whether a counted loop goes on with its counter i against the limit k, as the outcomes its
+// flags name: <, <=, > or >= (for floats, a NaN limit is above every counter, as JCMP has it).
+template <class T> SQ_FORCEINLINE bool for_goes_on(unsigned char fl, T i, T k) {
+    if (fl & FORC_LESS) return (fl & FORC_EQUAL) ? i <= k : i < k;
+    return (fl & FORC_EQUAL) ? !(i < k) : !(i <= k);
+}
+
 // "return R[n]" for every register: where a frame resumes after a native in tail position
 // suspended the thread.
 struct TailReturns {
@@ -1300,7 +1307,7 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                 }
                 // the increment, the jump back and the loop's test in one step; whatever their
                 // fast paths would not do, they do themselves (they follow)
-#define SQ_FORLOOP(name, limit)                                                              \
+#define SQ_FORLOOP(name, limit, inreg)                                                       \
                 OPCODE(name) {                                                                \
                     SQObjectPtr &x = STK(OPA);                                                \
                     const SQObject &y = (limit);                                              \
@@ -1309,10 +1316,9 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                         const unsigned char fl = OP3;                                         \
                         const SQInteger i = wadd(_integer(x), ForLoopStep(fl));               \
                         /* the limit is read before the store (a limit R[A] is the new i) */ \
-                        const SQInteger k = &y == &x ? i : _integer(y);                       \
+                        const SQInteger k = (inreg) && &y == &x ? i : _integer(y);            \
                         _integer(x) = i;                                                      \
-                        const unsigned outcome = (unsigned)(i < k) * 2 + (unsigned)(i == k);  \
-                        IP += ((fl >> outcome) & 1) ? OP1 : 2;                                \
+                        IP += for_goes_on(fl, i, k) ? OP1 : 2;                                \
                         NEXT();                                                               \
                     }                                                                         \
                     if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_FLOAT &&                   \
@@ -1322,14 +1328,13 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                         const SQInteger i = wadd(_integer(x), ForLoopStep(fl));               \
                         const SQFloat a = (SQFloat)i, b = _float(y);                          \
                         _integer(x) = i;                                                      \
-                        const unsigned outcome = (unsigned)(a < b) * 2 + (unsigned)(a == b);  \
-                        IP += ((fl >> outcome) & 1) ? OP1 : 2;                                \
+                        IP += for_goes_on(fl, a, b) ? OP1 : 2;                                \
                         NEXT();                                                               \
                     }                                                                         \
                     NEXT();                                                                   \
                 }
-                SQ_FORLOOP(FORLOOP, STK(OP2))
-                SQ_FORLOOP(FORLOOPK, LIT(OP2))
+                SQ_FORLOOP(FORLOOP, STK(OP2), true)
+                SQ_FORLOOP(FORLOOPK, LIT(OP2), false)
 #undef SQ_FORLOOP
                 OPCODE(FORLOOPI) {
                     SQObjectPtr &x = STK(OPA);
@@ -1337,8 +1342,7 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                         const unsigned char fl = OP3;
                         const SQInteger i = wadd(_integer(x), ForLoopStep(fl)), k = (signed char)OP2;
                         _integer(x) = i;
-                        const unsigned outcome = (unsigned)(i < k) * 2 + (unsigned)(i == k);
-                        IP += ((fl >> outcome) & 1) ? OP1 : 2;
+                        IP += for_goes_on(fl, i, k) ? OP1 : 2;
                         NEXT();
                     }
                     NEXT();
