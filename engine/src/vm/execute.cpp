@@ -89,6 +89,16 @@ template <class T> SQ_FORCEINLINE bool for_goes_on(unsigned char fl, T i, T k) {
     return (fl & FORC_EQUAL) ? !(i < k) : !(i <= k);
 }
 
+// x == y as EQ compares: of the same type and not floats, equal exactly when the raw values
+// are (null has none to compare); the rest as IsEqual says.
+SQ_FORCEINLINE bool equal(SQVM *v, const SQObjectPtr &x, const SQObjectPtr &y) {
+    if (sqtype(x) == sqtype(y) && sqtype(x) != OT_FLOAT)
+        return sqtype(x) == OT_NULL || x._unVal.pUserPointer == y._unVal.pUserPointer;
+    bool r;
+    v->IsEqual(x, y, r);
+    return r;
+}
+
 // "return R[n]" for every register: where a frame resumes after a native in tail position
 // suspended the thread.
 struct TailReturns {
@@ -753,16 +763,9 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                     STK(OPA) = (SQInteger)~_integer(x);
                     DISPATCH();
                 }
-// Same type and not a float: equal exactly when the raw values are (null has none to compare).
 #define SQ_EQUALITY(name, want)                                                              \
                 OPCODE(name) {                                                                \
-                    const SQObjectPtr &x = STK(OP1), &y = STK(OP2);                           \
-                    bool r;                                                                   \
-                    if (sqtype(x) == sqtype(y) && sqtype(x) != OT_FLOAT)                      \
-                        r = sqtype(x) == OT_NULL || x._unVal.pUserPointer == y._unVal.pUserPointer; \
-                    else                                                                      \
-                        IsEqual(x, y, r);                                                     \
-                    STK(OPA) = r == (want);                                                   \
+                    STK(OPA) = equal(this, STK(OP1), STK(OP2)) == (want);                     \
                     NEXT();                                                                   \
                 }
                 SQ_EQUALITY(EQ, true)
@@ -1272,13 +1275,7 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
 // Jump when R[A] == R[arg2] equals `want` (EQ's comparison).
 #define SQ_JUMP_EQUALITY_REG(name, want)                                                     \
                 OPCODE(name) {                                                                \
-                    const SQObjectPtr &x = STK(OPA), &y = STK(OP2);                           \
-                    bool eq;                                                                  \
-                    if (sqtype(x) == sqtype(y) && sqtype(x) != OT_FLOAT)                      \
-                        eq = sqtype(x) == OT_NULL || x._unVal.pUserPointer == y._unVal.pUserPointer; \
-                    else                                                                      \
-                        IsEqual(x, y, eq);                                                    \
-                    if (eq == (want)) IP += OP1;                                              \
+                    if (equal(this, STK(OPA), STK(OP2)) == (want)) IP += OP1;                 \
                     NEXT();                                                                   \
                 }
                 SQ_JUMP_EQUALITY_REG(JEQ, true)

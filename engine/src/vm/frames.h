@@ -33,6 +33,16 @@ SQ_FORCEINLINE void release_range(SQObjectPtr *p, SQObjectPtr *e) {
 
 }  // namespace sqframes
 
+// What every pushed frame starts with: its caller's base (relative) and top, one call, the
+// caller's register for the result. The traps, flags and generator are as every pop leaves them.
+SQ_FORCEINLINE void SQVM::InitFrame(CallInfo *c, SQInteger prevbase, SQInt32 target) {
+    c->_prevstkbase = (SQInt32)prevbase;
+    c->_prevtop = (SQInt32)(_top - _stackbase);
+    SQ_INVARIANT(c->_etraps == 0 && c->_flags == 0 && !c->_generator);
+    c->_ncalls = 1;
+    c->_target = target;
+}
+
 SQ_FORCEINLINE bool SQVM::EnterFrameInline(SQInteger newbase, SQInteger newtop, bool tailcall) {
     if (newtop + 16 > SQ_MAX_STACK_SLOTS + _reserve * 16) {
         Raise_Error("stack overflow");
@@ -52,12 +62,7 @@ SQ_FORCEINLINE bool SQVM::EnterFrameInline(SQInteger newbase, SQInteger newtop, 
             UpdateLimits();
         }
         CallInfo *c = &_callsstack[(size_t)css];
-        c->_prevstkbase = (SQInt32)(newbase - _stackbase);
-        c->_prevtop = (SQInt32)(_top - _stackbase);
-        SQ_INVARIANT(c->_etraps == 0 && c->_flags == 0);  // as every pop leaves them
-        c->_ncalls = 1;
-        SQ_INVARIANT(!c->_generator);  // frames left behind hold none
-        c->_target = -1;
+        InitFrame(c, newbase - _stackbase, -1);
         c->_ip = nullptr;
         c->_literals = nullptr;
         ci = c;
@@ -89,12 +94,7 @@ SQ_FORCEINLINE SQVM::CallInfo *SQVM::PushPlainFrame(SQClosure *cl, SQInteger fro
     SQInteger base = _stackbase + from, framesize = f->_stacksize, newtop = base + framesize;
     CallInfo *c = ci + 1;
     if (f->_plainargs != nargs || cl->_env || newtop > _framelimit || c >= _cilimit) return nullptr;
-    c->_prevstkbase = (SQInt32)from;
-    c->_prevtop = (SQInt32)(_top - _stackbase);
-    SQ_INVARIANT(c->_etraps == 0 && c->_flags == 0);  // as every pop leaves them
-    c->_ncalls = 1;
-    SQ_INVARIANT(!c->_generator);                     // frames left behind hold none
-    c->_target = target;
+    InitFrame(c, from, target);
     SQ_INVARIANT(sqtype(c->_closure) == OT_NULL);     // frames left behind hold none
     c->_closure._type = OT_CLOSURE;
     c->_closure._unVal.pClosure = cl;
@@ -180,12 +180,7 @@ SQ_FORCEINLINE bool SQVM::PushNativeFrame(SQNativeClosure *nc, SQInteger base, S
         ci->_closure = nc;
         return true;
     }
-    c->_prevstkbase = (SQInt32)(base - _stackbase);
-    c->_prevtop = (SQInt32)(_top - _stackbase);
-    SQ_INVARIANT(c->_etraps == 0 && c->_flags == 0);  // as every pop leaves them
-    c->_ncalls = 1;
-    SQ_INVARIANT(!c->_generator);                     // frames left behind hold none
-    c->_target = -1;
+    InitFrame(c, base - _stackbase, -1);
     SQ_INVARIANT(sqtype(c->_closure) == OT_NULL);     // frames left behind hold none
     c->_closure._type = OT_NATIVECLOSURE;
     c->_closure._unVal.pNativeClosure = nc;

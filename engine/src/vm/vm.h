@@ -126,6 +126,7 @@ struct SQVM final : SQCollectable {
     bool EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall);
     void LeaveFrame();
     // the same, for the interpreter loop's own use (defined beside it)
+    inline void InitFrame(CallInfo *c, SQInteger prevbase, SQInt32 target);
     inline bool EnterFrameInline(SQInteger newbase, SQInteger newtop, bool tailcall);
     inline void LeaveFrameInline();
     inline bool PushNativeFrame(SQNativeClosure *nc, SQInteger base, SQInteger newtop);
