@@ -395,24 +395,14 @@ private:
             Put(Op::LOADINT, S(0), (SQInt32)(signed char)a2);
             Put(Op::JCMP, S(0), Offset(a1), A, LibCmp(a3));
             break;
-        // EQ/NE with a literal right operand (arg3 set), then a jump on the result
-        case OP_JEQK:
-            Put(Op::NE, S(0), a2, A, 0xFF);
+        // the opposite comparison, then a jump on its result: with a literal right operand
+        // (arg3 0xFF) or of two registers
+        case OP_JEQK: case OP_JNEK: case OP_JEQ: case OP_JNE: {
+            const bool eq = i.op == OP_JEQK || i.op == OP_JEQ, lit = i.op == OP_JEQK || i.op == OP_JNEK;
+            Put(eq ? Op::NE : Op::EQ, S(0), a2, A, lit ? 0xFF : 0);
             Put(Op::JZ, S(0), Offset(a1));
             break;
-        case OP_JNEK:
-            Put(Op::EQ, S(0), a2, A, 0xFF);
-            Put(Op::JZ, S(0), Offset(a1));
-            break;
-        // EQ/NE of two registers, then a jump on the result
-        case OP_JEQ:
-            Put(Op::NE, S(0), a2, A, 0);
-            Put(Op::JZ, S(0), Offset(a1));
-            break;
-        case OP_JNE:
-            Put(Op::EQ, S(0), a2, A, 0);
-            Put(Op::JZ, S(0), Offset(a1));
-            break;
+        }
         case OP_LINE: Put(Op::LINE, 0, a1); break;
         // the increment, jump back and test that follow it are the loop in the library's terms
         case OP_FORLOOP: case OP_FORLOOPI: case OP_FORLOOPK: break;
