@@ -185,12 +185,18 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
     if (ret == SQ_SUSPEND_FLAG) {
         suspend = true;
     } else if (ret < 0) {
-        LeaveFrameInline();
+        LeaveNativeFrame();
         return false;
     }
-    if (ret != 0 && _top > _stackbase) retval = _stack[(size_t)_top - 1];
-    else retval.Null();
-    LeaveFrameInline();
+    if (ret != 0 && _top > _stackbase) {
+        // a value the native pushed above its arguments is moved out (it is released next)
+        SQObjectPtr &r = _stack[(size_t)_top - 1];
+        if (_top - 1 >= _stackbase + nargs) retval = std::move(r);
+        else retval = r;
+    } else {
+        retval.Null();
+    }
+    LeaveNativeFrame();
     return true;
 }
 

@@ -866,6 +866,21 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                         }
                     }
                     SAVEIP();
+                    if (sqtype(STK(OP1)) == OT_NATIVECLOSURE) {
+                        // (the native's frame keeps it alive: no copy)
+                        bool suspend = false;
+                        SQObjectPtr ret;
+                        if (!CallNative(_nativeclosure(STK(OP1)), OP3, _stackbase + OP2, ret, suspend)) THROWERR();
+                        if (!suspend) {
+                            if (OPA != NOREG) STKF(OPA) = std::move(ret);
+                            DISPATCH_R();
+                        }
+                        _suspended = 1;
+                        _suspended_target = TGT(OPA);
+                        _suspended_root = (ci->_flags & CI_ROOT) != 0;
+                        outres = std::move(ret);
+                        return true;
+                    }
                     switch (CallOther(_stackbase + OP1, TGT(OPA), OP3, _stackbase + OP2, outres)) {
                     case 0: return true;
                     case -1: THROWERR();

@@ -171,6 +171,22 @@ SQ_FORCEINLINE bool SQVM::ReusePlainFrame(SQClosure *cl, SQInteger from, SQInteg
     return true;
 }
 
+// Pops a native's frame (a native pushes no traps, runs no generator and opens no outers):
+// what it left above the caller's top released, its closure's count dropped.
+SQ_FORCEINLINE void SQVM::LeaveNativeFrame() {
+    CallInfo *c = ci;
+    SQ_INVARIANT(c->_etraps == 0 && c->_flags == 0 && !c->_generator);
+    SQInteger last_top = _top, last_base = _stackbase;
+    SQ_INVARIANT(!_openouters || _openouters->_idx < last_base);
+    SQInteger base = last_base - c->_prevstkbase, top = base + c->_prevtop;
+    _stackbase = base;
+    _top = top;
+    ci = c != _callsstack.data() ? c - 1 : nullptr;
+    SQObjectPtr *stk = _stack.data();
+    sqframes::release_range(stk + (top > last_base ? top : last_base), stk + last_top);
+    c->_closure.Null();
+}
+
 // Pushes the frame of a native over [base, newtop), the closure counted by it. False (error
 // raised) on overflow.
 SQ_FORCEINLINE bool SQVM::PushNativeFrame(SQNativeClosure *nc, SQInteger base, SQInteger newtop) {

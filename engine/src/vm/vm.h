@@ -130,6 +130,7 @@ struct SQVM final : SQCollectable {
     inline bool EnterFrameInline(SQInteger newbase, SQInteger newtop, bool tailcall);
     inline void LeaveFrameInline();
     inline bool PushNativeFrame(SQNativeClosure *nc, SQInteger base, SQInteger newtop);
+    inline void LeaveNativeFrame();
     template <bool Root>
     inline SQObjectPtr *PopPlainFrame(SQObjectPtr *R, const SQInstruction *ret);
     inline bool ReusePlainFrame(SQClosure *cl, SQInteger from, SQInteger nargs);
