@@ -127,6 +127,7 @@ struct SQSharedState {
     // Non-zero while a stop is requested or the budget counts: what jumps and calls test
     // (one load) before they look at either.
     volatile int _attention = 0;
+    void UpdateAttention() { _attention = (_interrupt || _budgeton) ? 1 : 0; }
     SQUserPointer _foreignptr = nullptr;
     SQRELEASEHOOK _releasehook = nullptr;
 

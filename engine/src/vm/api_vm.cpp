@@ -277,13 +277,13 @@ void sq_interrupt(HSQUIRRELVM v) {
 void sq_resetinterrupt(HSQUIRRELVM v) {
     SQSharedState *ss = v->_sharedstate;
     ss->_interrupt = 0;
-    ss->_attention = ss->_budgeton ? 1 : 0;
+    ss->UpdateAttention();
 }
 
 void sq_setinstructionbudget(HSQUIRRELVM v, SQInteger budget) {
     v->_sharedstate->_budgeton = budget > 0;
     v->_sharedstate->_budget = budget > 0 ? budget : 0;
-    v->_sharedstate->_attention = (budget > 0 || v->_sharedstate->_interrupt) ? 1 : 0;
+    v->_sharedstate->UpdateAttention();
 }
 
 SQRESULT sq_chargeinstructionbudget(HSQUIRRELVM v, SQInteger work) {

@@ -57,6 +57,15 @@ bool SQVM::Call(SQObjectPtr &closure, SQInteger nparams, SQInteger stackbase, SQ
     return false;
 }
 
+// CallFromNative's long way: Call, out of memory reported as an error.
+static bool call_long_way(SQVM *v, const SQObjectPtr &fn, SQInteger n, SQInteger base, SQObjectPtr &out) {
+    SQObjectPtr clo(fn);
+    try {
+        return v->Call(clo, n, base, out, SQFalse);
+    }
+    SQ_CATCH_OOM(v, return false)
+}
+
 // The call of CallFromNative; arg(i) gives argument i.
 template <class Arg>
 bool SQVM::CallFromNativeWith(const SQObjectPtr &fn, const SQObjectPtr &thisobj, Arg arg, SQInteger nargs,
@@ -84,8 +93,9 @@ bool SQVM::CallFromNativeWith(const SQObjectPtr &fn, const SQObjectPtr &thisobj,
     _top = base + n;
     SQObjectPtr out;
     bool ok;
+    // a script closure's frame is pushed here and the loop entered with it; the rest goes the
+    // long way
     if (sqtype(fn) == OT_CLOSURE && ci && !_suspended && !_sharedstate->_attention) {
-        // the frame pushed here, the loop entered with it
         if (!EnterNative()) {
             ok = false;
         } else if (CallInfo *c = PushPlainFrame(_closure(fn), base - _stackbase, stk, n, -1, false)) {
@@ -95,18 +105,10 @@ bool SQVM::CallFromNativeWith(const SQObjectPtr &fn, const SQObjectPtr &thisobj,
             ok = Interpret(fn, n, base, out, SQFalse, ET_PUSHED);
             _nnativecalls--;
         } else {
-            SQObjectPtr clo(fn);
-            ok = Execute(clo, n, base, out, SQFalse);
+            ok = call_long_way(this, fn, n, base, out);
         }
-    } else if (sqtype(fn) == OT_CLOSURE) {
-        SQObjectPtr clo(fn);
-        ok = Execute(clo, n, base, out, SQFalse);
     } else {
-        SQObjectPtr clo(fn);
-        try {
-            ok = Call(clo, n, base, out, SQFalse);
-        }
-        SQ_CATCH_OOM(this, ok = false)
+        ok = call_long_way(this, fn, n, base, out);
     }
     SQ_INVARIANT(_top >= base);
     sqframes::release_range(_stack.data() + base, _stack.data() + _top);
@@ -185,7 +187,7 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
     if (ret == SQ_SUSPEND_FLAG) {
         suspend = true;
     } else if (ret < 0) {
-        LeaveNativeFrame();
+        LeaveFrameInline();
         return false;
     }
     if (ret != 0 && _top > _stackbase) {
@@ -196,7 +198,7 @@ bool SQVM::CallNative(SQNativeClosure *nclosure, SQInteger nargs, SQInteger newb
     } else {
         retval.Null();
     }
-    LeaveNativeFrame();
+    LeaveFrameInline();
     return true;
 }
 

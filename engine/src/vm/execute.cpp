@@ -119,9 +119,6 @@ bool SQVM::EnterFrame(SQInteger newbase, SQInteger newtop, bool tailcall) {
 
 void SQVM::LeaveFrame() { LeaveFrameInline(); }
 
-// Calls class cls with the n arguments at base (slot base becomes the new instance): -1 on an
-// error; 1 when a script constructor's frame was entered (flags added to it; it returns the
-// instance); 0 when construction is done and inst holds the instance.
 bool SQVM::Attend(SQInteger work) {
     SQSharedState *ss = _sharedstate;
     if (ss->_interrupt) {
@@ -299,7 +296,7 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
 #define NEXT()                       \
     do {                             \
         CHECK_INST(ip);              \
-        goto *labels[(ip++)->op];    \
+        goto *s_labels[(ip++)->op];  \
     } while (0)
 #else
 #define IP (ci->_ip)
@@ -327,30 +324,24 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
 // the same, the result going to R[A]
 #define SLOW_PATH(copies, op) SLOW_PATH_THEN(copies, op, STKF(OPA) = std::move(res))
 
-// CALL's long way: the callee at stack index at, called with the n arguments at base; the
-// result for the caller's register tgt (-1: none). 1: a frame was pushed or the result
-// stored, 0: the thread suspended (the value for the resumer in outres), -1: error raised.
-int SQVM::CallOther(SQInteger at, SQInt32 tgt, SQInteger n, SQInteger base, SQObjectPtr &outres) {
+// A native called by the running frame asked to suspend the thread: the frame resumes with
+// the wakeup value in register target (-1: none); value goes to the resumer.
+void SQVM::SuspendFrame(SQInt32 target, SQObjectPtr &value, SQObjectPtr &outres) {
+    _suspended = 1;
+    _suspended_target = target;
+    _suspended_root = (ci->_flags & CI_ROOT) != 0;
+    outres = std::move(value);
+}
+
+// CALL's long way for what is not a native: the callee at stack index at, called with the n
+// arguments at base; the result for the caller's register tgt (-1: none). 1: a frame was
+// pushed or the result stored, -1: error raised.
+int SQVM::CallOther(SQInteger at, SQInt32 tgt, SQInteger n, SQInteger base) {
     {
         // the callee's register lies below the new frame: no copy needed
         const SQObjectPtr &cref = _stack[(size_t)at];
         if (sqtype(cref) == OT_CLOSURE && !_closure(cref)->_function->_bgenerator && at < base)
             return StartCall(_closure(cref), tgt, n, base, false) ? 1 : -1;
-        if (sqtype(cref) == OT_NATIVECLOSURE) {
-            // (the native's frame keeps it alive: no copy)
-            bool suspend = false;
-            SQObjectPtr ret;
-            if (!CallNative(_nativeclosure(cref), n, base, ret, suspend)) return -1;
-            if (suspend) {
-                _suspended = 1;
-                _suspended_target = tgt;
-                _suspended_root = (ci->_flags & CI_ROOT) != 0;
-                outres = std::move(ret);
-                return 0;
-            }
-            if (tgt != -1) STKF(tgt) = std::move(ret);
-            return 1;
-        }
     }
     SQObjectPtr callee(_stack[(size_t)at]), res;
     switch (sqtype(callee)) {
@@ -401,11 +392,8 @@ int SQVM::TailCallOther(SQObjectPtr &callee, SQInteger from, SQInteger n, SQObje
         if (!CallNative(_nativeclosure(callee), n, base, ret, suspend)) return -1;
         if (suspend) {
             // resumed as if the frame had done "return <wakeup value>"
-            _suspended = 1;
-            _suspended_target = from;
-            _suspended_root = (ci->_flags & CI_ROOT) != 0;
+            SuspendFrame((SQInt32)from, ret, outres);
             ci->_ip = &s_tailreturn[from];
-            outres = std::move(ret);
             return 0;
         }
     } else if (sqtype(callee) == OT_CLOSURE) {
@@ -530,14 +518,13 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
 #endif
                 SQObjectPtr *R = _stack.data() + _stackbase;
 #ifdef SQ_COMPUTED_GOTO
-                void *const *const labels = s_labels;
                 goto next_instruction;
             reload_dispatch:
                 R = _stack.data() + _stackbase;
                 ip = ci->_ip;
             next_instruction:
                 CHECK_INST(ip);
-                goto *labels[(ip++)->op];
+                goto *s_labels[(ip++)->op];
 #else
                 for (;;) {
                     R = _stack.data() + _stackbase;
@@ -875,17 +862,11 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                             if (OPA != NOREG) STKF(OPA) = std::move(ret);
                             DISPATCH_R();
                         }
-                        _suspended = 1;
-                        _suspended_target = TGT(OPA);
-                        _suspended_root = (ci->_flags & CI_ROOT) != 0;
-                        outres = std::move(ret);
+                        SuspendFrame(TGT(OPA), ret, outres);
                         return true;
                     }
-                    switch (CallOther(_stackbase + OP1, TGT(OPA), OP3, _stackbase + OP2, outres)) {
-                    case 0: return true;
-                    case -1: THROWERR();
-                    default: DISPATCH_R();
-                    }
+                    if (CallOther(_stackbase + OP1, TGT(OPA), OP3, _stackbase + OP2) < 0) THROWERR();
+                    DISPATCH_R();
                 }
                 OPCODE(TAILCALL) {
                     {
@@ -1281,7 +1262,7 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                     bool eq;                                                                  \
                     if (sqtype(x) == OT_INTEGER && sqtype(y) == OT_INTEGER) eq = _integer(x) == _integer(y); \
                     else IsEqual(x, y, eq);                                                   \
-                    if (eq == (want)) IP += OP1;                                            \
+                    if (eq == (want)) IP += OP1;                                              \
                     NEXT();                                                                   \
                 }
                 SQ_JUMP_EQUALITY(JEQK, true)

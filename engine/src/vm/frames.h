@@ -115,9 +115,9 @@ SQ_FORCEINLINE SQVM::CallInfo *SQVM::PushPlainFrame(SQClosure *cl, SQInteger fro
 
 // Pops the running frame of a plain script call (Root: the one Execute pushed for a native)
 // with no traps, no generator and no debug hook, on its RETURN ret: its open outers closed,
-// the value (unless Root) written to the caller's target register (which lies below the caller's top: the
-// slots released next do not hold it), the registers it held released so that weak
-// references see them go. R: its registers; returns the caller's.
+// the value (unless Root) written to the caller's target register (which lies below the
+// caller's top: the slots released next do not hold it), the registers it held released so
+// that weak references see them go. R: its registers; returns the caller's.
 template <bool Root>
 SQ_FORCEINLINE SQObjectPtr *SQVM::PopPlainFrame(SQObjectPtr *R, const SQInstruction *ret) {
     CallInfo *c = ci;
@@ -169,22 +169,6 @@ SQ_FORCEINLINE bool SQVM::ReusePlainFrame(SQClosure *cl, SQInteger from, SQInteg
     c->_ip = f->_instructions.data();
     if (--old->_uiRef == 0) sqframes::release_value(old);  // last: it may free what it holds
     return true;
-}
-
-// Pops a native's frame (a native pushes no traps, runs no generator and opens no outers):
-// what it left above the caller's top released, its closure's count dropped.
-SQ_FORCEINLINE void SQVM::LeaveNativeFrame() {
-    CallInfo *c = ci;
-    SQ_INVARIANT(c->_etraps == 0 && c->_flags == 0 && !c->_generator);
-    SQInteger last_top = _top, last_base = _stackbase;
-    SQ_INVARIANT(!_openouters || _openouters->_idx < last_base);
-    SQInteger base = last_base - c->_prevstkbase, top = base + c->_prevtop;
-    _stackbase = base;
-    _top = top;
-    ci = c != _callsstack.data() ? c - 1 : nullptr;
-    SQObjectPtr *stk = _stack.data();
-    sqframes::release_range(stk + (top > last_base ? top : last_base), stk + last_top);
-    c->_closure.Null();
 }
 
 // Pushes the frame of a native over [base, newtop), the closure counted by it. False (error

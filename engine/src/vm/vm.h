@@ -103,7 +103,8 @@ struct SQVM final : SQCollectable {
     bool Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stackbase, SQObjectPtr &outres,
                    SQBool raiseerror, ExecutionType et);
     // The interpreter's long ways for CALL, TAILCALL and NEWCLASS (see execute.cpp).
-    int CallOther(SQInteger at, SQInt32 tgt, SQInteger n, SQInteger base, SQObjectPtr &outres);
+    int CallOther(SQInteger at, SQInt32 tgt, SQInteger n, SQInteger base);
+    void SuspendFrame(SQInt32 target, SQObjectPtr &value, SQObjectPtr &outres);
     int TailCallOther(SQObjectPtr &callee, SQInteger from, SQInteger n, SQObjectPtr &retval, SQObjectPtr &outres);
     bool NewClass(SQInteger target, SQInteger baseidx, SQInteger attridx);
     // Calls a native; suspend is set when it asked to suspend the thread.
@@ -130,7 +131,6 @@ struct SQVM final : SQCollectable {
     inline bool EnterFrameInline(SQInteger newbase, SQInteger newtop, bool tailcall);
     inline void LeaveFrameInline();
     inline bool PushNativeFrame(SQNativeClosure *nc, SQInteger base, SQInteger newtop);
-    inline void LeaveNativeFrame();
     template <bool Root>
     inline SQObjectPtr *PopPlainFrame(SQObjectPtr *R, const SQInstruction *ret);
     inline bool ReusePlainFrame(SQClosure *cl, SQInteger from, SQInteger nargs);
