@@ -296,7 +296,7 @@ static bool unwind(SQVM *v, SQBool raiseerror) {
 #define NEXT()                       \
     do {                             \
         CHECK_INST(ip);              \
-        goto *s_labels[(ip++)->op];  \
+        goto *labels[(ip++)->op];    \
     } while (0)
 #else
 #define IP (ci->_ip)
@@ -518,13 +518,15 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
 #endif
                 SQObjectPtr *R = _stack.data() + _stackbase;
 #ifdef SQ_COMPUTED_GOTO
+                // (a local: gcc lays the dispatch of each opcode out better so)
+                void *const *const labels = s_labels;
                 goto next_instruction;
             reload_dispatch:
                 R = _stack.data() + _stackbase;
                 ip = ci->_ip;
             next_instruction:
                 CHECK_INST(ip);
-                goto *s_labels[(ip++)->op];
+                goto *labels[(ip++)->op];
 #else
                 for (;;) {
                     R = _stack.data() + _stackbase;
@@ -865,8 +867,10 @@ bool SQVM::Interpret(const SQObjectPtr &closure, SQInteger nargs, SQInteger stac
                         SuspendFrame(TGT(OPA), ret, outres);
                         return true;
                     }
-                    if (CallOther(_stackbase + OP1, TGT(OPA), OP3, _stackbase + OP2) < 0) THROWERR();
-                    DISPATCH_R();
+                    switch (CallOther(_stackbase + OP1, TGT(OPA), OP3, _stackbase + OP2)) {
+                    case -1: THROWERR();
+                    default: DISPATCH_R();
+                    }
                 }
                 OPCODE(TAILCALL) {
                     {
